@@ -1,0 +1,119 @@
+#include "config/config_file.h"
+
+#include "config/values.h"
+#include "dos/console.h"
+#include "dos/files.h"
+#include "dos/path.h"
+#include "dos/text_file.h"
+
+namespace {
+
+void set_value(const std::string& line, std::string& field)
+{
+    if (auto value = take_value(line))
+        field = *value;
+}
+
+void do_quiet(const std::string&, run_config& cfg) { cfg.settings.quiet = true; }
+void do_log(const std::string& line, run_config& cfg) { set_value(line, cfg.settings.logfile); }
+void do_file(const std::string& line, run_config& cfg) { set_value(line, cfg.settings.listfile); }
+void do_killold(const std::string&, run_config& cfg) { cfg.settings.killold = true; }
+void do_adopt(const std::string&, run_config& cfg) { cfg.settings.adopt = true; }
+void do_nodupe(const std::string&, run_config& cfg) { cfg.settings.dupe = true; }
+void do_verbose(const std::string&, run_config& cfg) { cfg.settings.verbose = true; }
+void do_newlog(const std::string&, run_config& cfg) { cfg.settings.newlog = true; }
+void do_missing(const std::string&, run_config& cfg) { cfg.settings.miss = true; }
+
+// The target becomes the listing named at this point of the file.
+void do_write(const std::string&, run_config& cfg)
+{
+    cfg.settings.newname = cfg.settings.listfile;
+    cfg.settings.write = true;
+}
+
+void do_indent(const std::string& line, run_config& cfg)
+{
+    size_t blank = line.find(' ');
+    if (blank != std::string::npos)
+        cfg.settings.indent = read_int(std::string_view(line).substr(blank, 3));
+}
+
+void do_max(const std::string& line, run_config& cfg)
+{
+    set_value(line, cfg.settings.max_dir);
+    cfg.settings.max = true;
+}
+
+// A DIR line without a path would name the root directory; it adds nothing.
+void do_dir(const std::string& line, run_config& cfg)
+{
+    if (cfg.dirs.size() >= max_dirs) {
+        cfg.held.push_back("! Maximum number of directories has been exceeded.\n");
+        return;
+    }
+    auto path = take_value(line);
+    if (!path || path->empty()) {
+        cfg.held.push_back("! DIR line without a path ignored: " + line + "\n");
+        return;
+    }
+    add_dir_entry(cfg.dirs, *path, *take_age(line));
+}
+
+void do_ignore(const std::string& line, run_config& cfg)
+{
+    if (cfg.ign_file.size() >= max_ignores) {
+        cfg.held.push_back("! Maximum number of IGNORES has been exceeded\n");
+        return;
+    }
+    if (auto name = take_value(line))
+        cfg.ign_file.push_back(*name);
+}
+
+struct keyword {
+    const char* word;
+    size_t n;  // how many of its letters are compared
+    void (*apply)(const std::string& line, run_config& cfg);
+};
+
+// "%" lines are comments: no keyword can match a line that begins with one.
+constexpr keyword keywords[] = {
+    {"QUIET", 5, do_quiet},     {"LOG", 3, do_log},         {"FILE", 3, do_file},
+    {"DIR", 3, do_dir},         {"KILLOLD", 7, do_killold}, {"ADOPT", 5, do_adopt},
+    {"NODUPE", 6, do_nodupe},   {"WRITE", 5, do_write},     {"INDENT", 6, do_indent},
+    {"VERBOSE", 7, do_verbose}, {"NEWLOG", 6, do_newlog},   {"MISSING", 7, do_missing},
+    {"IGNORE", 6, do_ignore},   {"MAX", 3, do_max},
+};
+
+}  // namespace
+
+void apply_config_line(const std::string& line, run_config& cfg)
+{
+    for (const keyword& k : keywords) {
+        if (keyword_matches(line, k.word, k.n))
+            k.apply(line, cfg);
+    }
+}
+
+bool read_config(const std::string& cfgfile, run_config& cfg)
+{
+    text_in in;
+    if (text_open_read(host_path(cfgfile), in) != 0) {
+        console_out("Unable to open configuration file...\n");
+        return false;
+    }
+    std::string line;
+    bool ended;
+    while (text_read_line(in, line, ended)) {
+        if (!cfg.settings.quiet) {
+            console_out(line);
+            if (ended)
+                console_out("\n");
+        }
+        apply_config_line(line, cfg);
+    }
+    if (in.err != 0) {
+        console_out("Unable to read configuration file: " + dos_error_text(in.err) + "\n");
+        return false;
+    }
+    return true;
+}

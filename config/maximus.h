@@ -1,0 +1,8 @@
+// The file areas of a Maximus files configuration, added to the directory table.
+#pragma once
+
+#include "run/state.h"
+
+// Reads `max_dir` and adds the download directory of every complete area definition
+// to the directory table, with its "%Days" age.
+void import_max_areas(run_state& run);

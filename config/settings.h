@@ -1,0 +1,48 @@
+// Everything a run is told by its configuration: the settings, the directory table
+// and the ignore list.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+struct run_settings {
+    std::string cfgfile = "ZORVANE.CFG";
+    std::string logfile;
+    std::string listfile = "FILES.BBS";
+    std::string newname = "FILES.NEW";
+    std::string max_dir = " ";
+    bool quiet = false;
+    bool verbose = false;
+    bool newlog = false;
+    bool write = false;
+    bool adopt = false;
+    bool killold = false;
+    bool dupe = false;
+    bool miss = false;
+    bool max = false;
+    int indent = 14;
+};
+
+// One directory to maintain: its path, ending in a separator (or empty for the
+// current directory), and its age field, five characters read as a number when used.
+struct dir_entry {
+    std::string cfg_dir;
+    std::string cfg_day;
+};
+
+constexpr std::size_t max_dirs = 512;
+constexpr std::size_t max_ignores = 32;
+
+// Slots 0 to 2 of the ignore list are the program's own files, filled once the
+// configuration is read; IGNORE lines fill the slots after them.
+constexpr std::size_t reserved_ignores = 3;
+constexpr const char* temp_name = "ZORVANE.$$$";
+constexpr const char* default_new_name = "FILES.NEW";
+
+struct run_config {
+    run_settings settings;
+    std::vector<dir_entry> dirs;                                  // at most max_dirs, in order
+    std::vector<std::string> ign_file{reserved_ignores, std::string()};  // at most max_ignores
+    std::vector<std::string> held;  // "! " lines found while reading, for the log once it is open
+};

@@ -1,0 +1,55 @@
+#include "config/values.h"
+
+#include <climits>
+
+#include "dos/path.h"
+
+std::optional<std::string> take_value(std::string_view line)
+{
+    size_t blank = line.rfind(' ');
+    if (blank == std::string_view::npos)
+        return std::nullopt;
+    return std::string(line.substr(blank + 1));
+}
+
+std::optional<std::string> take_age(std::string_view line)
+{
+    size_t blank = line.find(' ');
+    if (blank == std::string_view::npos)
+        return std::nullopt;
+    return std::string(line.substr(blank, 5));
+}
+
+void add_dir_entry(std::vector<dir_entry>& dirs, std::string path, std::string age)
+{
+    if (path.empty() || (path.back() != '\\' && path.back() != '/')) {
+        bool slashes = path.find('/') != std::string::npos && path.find('\\') == std::string::npos;
+        path += slashes ? '/' : '\\';
+    }
+    dirs.push_back({std::move(path), std::move(age)});
+}
+
+int read_int(std::string_view text)
+{
+    size_t i = 0;
+    auto is_space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (i < text.size() && is_space(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > static_cast<long long>(INT_MAX) + 1)
+            value = static_cast<long long>(INT_MAX) + 1;
+    }
+    if (negative)
+        return value > INT_MAX ? INT_MIN : -static_cast<int>(value);
+    return value > INT_MAX ? INT_MAX : static_cast<int>(value);
+}
+
+bool keyword_matches(std::string_view line, std::string_view keyword, size_t n)
+{
+    return line.size() >= n && same_dos_name(line.substr(0, n), keyword.substr(0, n));
+}

@@ -1,0 +1,28 @@
+// The value rules of a configuration line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/settings.h"
+
+// The text after the line's last blank, or nothing when the line has no blank.
+std::optional<std::string> take_value(std::string_view line);
+
+// The five characters from the line's first blank on (fewer where the line ends
+// sooner), or nothing when the line has no blank.
+std::optional<std::string> take_age(std::string_view line);
+
+// Appends a directory to the table, adding a separator unless the path ends in one:
+// a slash when the path holds a slash and no backslash, otherwise a backslash.
+void add_dir_entry(std::vector<dir_entry>& dirs, std::string path, std::string age);
+
+// A number read as the C library's string-to-integer conversion reads one: leading
+// white space, an optional sign, then digits up to the first other character; no
+// digits give 0. A value beyond the range of int is held at its limit.
+int read_int(std::string_view text);
+
+// Whether the line begins with the first n characters of the keyword, case ignored.
+bool keyword_matches(std::string_view line, std::string_view keyword, size_t n);

@@ -1,0 +1,27 @@
+// The DOS date and time services: the local clock and the packed date and time words.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+struct dos_datetime {
+    int year = 1980;  // full year
+    int month = 1;    // 1..12
+    int day = 1;      // 1..31
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
+// The local date and time now.
+dos_datetime dos_now();
+
+// The local date and time of a host timestamp.
+dos_datetime dos_local_time(std::time_t t);
+
+// Year - 1980 in bits 15..9, month in 8..5, day in 4..0. Years before 1980 give
+// 1 January 1980 and years after 2107 give 31 December 2107: the word holds no more.
+std::uint16_t pack_date(const dos_datetime& t);
+
+// Hours in bits 15..11, minutes in 10..5, seconds / 2 in 4..0.
+std::uint16_t pack_time(const dos_datetime& t);

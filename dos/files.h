@@ -1,0 +1,11 @@
+// Single files named by path, outside a file area's folder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The packed last-write date of a file. Returns 0 or the host's error number.
+int dos_file_date(const std::string& host_path, std::uint16_t& date);
+
+// The host's text for an error number.
+std::string dos_error_text(int err);

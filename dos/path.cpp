@@ -1,0 +1,113 @@
+#include "dos/path.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <memory>
+
+namespace {
+
+bool is_separator(char c)
+{
+    return c == '/' || c == '\\';
+}
+
+char ascii_upper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool exists(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// The spelling under which `name` exists in `dir` ignoring case, or empty.
+std::string find_ignoring_case(const std::string& dir, std::string_view name)
+{
+    std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.empty() ? "." : dir.c_str()), ::closedir);
+    if (!d)
+        return {};
+    while (const dirent* e = ::readdir(d.get())) {
+        if (same_dos_name(e->d_name, name))
+            return e->d_name;
+    }
+    return {};
+}
+
+std::string join(const std::string& dir, std::string_view name)
+{
+    if (dir.empty())
+        return std::string(name);
+    if (dir.back() == '/')
+        return dir + std::string(name);
+    return dir + "/" + std::string(name);
+}
+
+}  // namespace
+
+std::string host_path(std::string_view dos_path)
+{
+    std::string out = (!dos_path.empty() && is_separator(dos_path[0])) ? "/" : "";
+    bool found_so_far = true;
+    size_t i = 0;
+    while (i < dos_path.size()) {
+        if (is_separator(dos_path[i])) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < dos_path.size() && !is_separator(dos_path[end]))
+            ++end;
+        std::string_view comp = dos_path.substr(i, end - i);
+        i = end;
+
+        std::string candidate = join(out, comp);
+        if (found_so_far && comp != "." && comp != ".." && !exists(candidate)) {
+            std::string spelled = find_ignoring_case(out, comp);
+            if (spelled.empty())
+                found_so_far = false;
+            else
+                candidate = join(out, spelled);
+        }
+        out = candidate;
+    }
+    return out.empty() ? "." : out;
+}
+
+std::string dos_upper(std::string_view name)
+{
+    std::string up(name);
+    for (char& c : up)
+        c = ascii_upper(c);
+    return up;
+}
+
+bool same_dos_name(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (ascii_upper(a[i]) != ascii_upper(b[i]))
+            return false;
+    }
+    return true;
+}
+
+bool valid_dos_name(std::string_view name)
+{
+    static constexpr std::string_view forbidden = " \"*+,/:;<=>?[\\]|";
+    size_t dot = name.find('.');
+    std::string_view base = name.substr(0, dot);
+    std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+    if (base.empty() || base.size() > 8)
+        return false;
+    if (dot != std::string_view::npos && (ext.empty() || ext.size() > 3))
+        return false;
+    for (char c : name) {
+        if (static_cast<unsigned char>(c) < 32 || forbidden.find(c) != std::string_view::npos)
+            return false;
+    }
+    return ext.find('.') == std::string_view::npos;
+}

@@ -1,0 +1,21 @@
+// DOS paths on a POSIX host: either slash separates, names ignore ASCII case.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The host path for a path as the configuration writes it. Each component that does
+// not exist with exactly its spelling is looked up ignoring ASCII case; from the first
+// component found in neither spelling on, the rest is used as written, so a file that
+// is created gets the name as written. An empty path is the current directory.
+std::string host_path(std::string_view dos_path);
+
+// ASCII letters in upper case; every other byte as it is.
+std::string dos_upper(std::string_view name);
+
+// Equal ignoring ASCII case.
+bool same_dos_name(std::string_view a, std::string_view b);
+
+// 1 to 8 characters, optionally a dot and 1 to 3 more, no second dot, and none of
+// the characters a DOS name cannot hold (blank " * + , / : ; < = > ? [ \ ] |).
+bool valid_dos_name(std::string_view name);

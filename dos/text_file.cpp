@@ -1,0 +1,155 @@
+#include "dos/text_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+constexpr size_t chunk_size = 64 * 1024;
+constexpr char ctrl_z = 26;
+
+// Reads the next chunk into the buffer; false when nothing more is to come.
+bool refill(text_in& in)
+{
+    in.buf.resize(chunk_size);
+    in.pos = 0;
+    ssize_t n;
+    do {
+        n = ::read(in.fd.fd, in.buf.data(), chunk_size);
+    } while (n < 0 && errno == EINTR);
+    if (n <= 0) {
+        in.err = n < 0 ? errno : 0;
+        in.done = true;
+        in.buf.clear();
+        return false;
+    }
+    in.buf.resize(static_cast<size_t>(n));
+    if (const void* z = std::memchr(in.buf.data(), ctrl_z, in.buf.size())) {
+        in.buf.resize(static_cast<size_t>(static_cast<const char*>(z) - in.buf.data()));
+        in.done = true;
+    }
+    return !in.buf.empty();
+}
+
+void append_without_cr(std::string& line, const char* p, size_t n)
+{
+    while (n > 0) {
+        const char* cr = static_cast<const char*>(std::memchr(p, '\r', n));
+        size_t take = cr ? static_cast<size_t>(cr - p) : n;
+        line.append(p, take);
+        if (!cr)
+            return;
+        p += take + 1;
+        n -= take + 1;
+    }
+}
+
+void write_all(text_out& out, const char* p, size_t n)
+{
+    while (n > 0 && out.err == 0) {
+        ssize_t w = ::write(out.fd.fd, p, n);
+        if (w < 0) {
+            if (errno != EINTR)
+                out.err = errno;
+            continue;
+        }
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+}
+
+void flush(text_out& out)
+{
+    write_all(out, out.buf.data(), out.buf.size());
+    out.buf.clear();
+}
+
+}  // namespace
+
+int text_open_read(const std::string& path, text_in& in)
+{
+    in = text_in{};
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    in.fd = unique_fd(fd);
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return errno;
+    if (S_ISDIR(st.st_mode))
+        return EISDIR;
+    return 0;
+}
+
+bool text_read_line(text_in& in, std::string& line, bool& ended)
+{
+    line.clear();
+    ended = false;
+    for (;;) {
+        if (in.pos >= in.buf.size() && (in.done || !refill(in)))
+            return !line.empty();
+        const char* start = in.buf.data() + in.pos;
+        size_t avail = in.buf.size() - in.pos;
+        const char* nl = static_cast<const char*>(std::memchr(start, '\n', avail));
+        size_t take = nl ? static_cast<size_t>(nl - start) : avail;
+        append_without_cr(line, start, take);
+        in.pos += take;
+        if (nl) {
+            ++in.pos;
+            ended = true;
+            return true;
+        }
+    }
+}
+
+int text_open_write(const std::string& path, open_mode mode, text_out& out)
+{
+    out = text_out{};
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR))
+        return EACCES;
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == open_mode::append ? O_APPEND : O_TRUNC);
+    int fd = ::open(path.c_str(), flags, 0666);
+    if (fd < 0)
+        return errno;
+    out.fd = unique_fd(fd);
+    out.buf.reserve(chunk_size);
+    return 0;
+}
+
+void text_write(text_out& out, std::string_view text)
+{
+    while (!text.empty()) {
+        size_t nl = text.find('\n');
+        std::string_view piece = text.substr(0, nl);
+        out.buf.append(piece.data(), piece.size());
+        if (nl == std::string_view::npos)
+            break;
+        out.buf.append("\r\n", 2);
+        text.remove_prefix(nl + 1);
+    }
+    if (out.buf.size() >= chunk_size)
+        flush(out);
+}
+
+int text_sync(text_out& out)
+{
+    flush(out);
+    if (out.err == 0 && ::fsync(out.fd.fd) != 0)
+        out.err = errno;
+    return out.err;
+}
+
+int text_close(text_out& out)
+{
+    if (!out.fd.open())
+        return out.err;
+    flush(out);
+    int err = out.fd.reset();
+    if (out.err == 0)
+        out.err = err;
+    return out.err;
+}

@@ -1,0 +1,48 @@
+// DOS text files: reading drops every CR and ends at the first Ctrl-Z; writing turns
+// every line end into CR LF. Every other byte passes unchanged, NUL and bytes above
+// 127 included. Both sides are buffered.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "dos/fd.h"
+
+struct text_in {
+    unique_fd fd;
+    std::string buf;
+    size_t pos = 0;
+    bool done = false;  // nothing more to read: end of file, Ctrl-Z or an error
+    int err = 0;        // the read error that ended the file, or 0
+};
+
+// Opens a host path for reading. A directory cannot be opened (EISDIR).
+// Returns 0 or the host's error number.
+int text_open_read(const std::string& path, text_in& in);
+
+// Reads the next line, whatever its length, without its line end; `ended` tells
+// whether a line end followed it (a last line may have none). Returns false at the
+// end of the file; `in.err` then tells whether a read error ended it.
+bool text_read_line(text_in& in, std::string& line, bool& ended);
+
+struct text_out {
+    unique_fd fd;
+    std::string buf;
+    int err = 0;  // the first write error, kept until the file is closed
+};
+
+enum class open_mode { truncate, append };
+
+// Opens a host path for writing, creating it if needed. An existing file without
+// owner write permission is read-only and is not opened (EACCES), as under DOS.
+// Returns 0 or the host's error number.
+int text_open_write(const std::string& path, open_mode mode, text_out& out);
+
+// Writes text, each "\n" as CR LF.
+void text_write(text_out& out, std::string_view text);
+
+// Writes out what is buffered and forces it to the disk. Returns the first error.
+int text_sync(text_out& out);
+
+// Writes out what is buffered and closes. Returns the first error of the file's life.
+int text_close(text_out& out);

@@ -1,0 +1,10 @@
+// The work done for one directory of the table.
+#pragma once
+
+#include "config/settings.h"
+#include "run/state.h"
+
+// Reads the directory's listing, checks it for duplicates, scans and ages the
+// directory, writes the new listing to the temporary file and puts it in place of the
+// target. Every failure is reported; a directory that cannot be worked is left as it was.
+void process_dir(run_state& run, const dir_entry& entry);

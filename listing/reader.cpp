@@ -1,0 +1,20 @@
+#include "listing/reader.h"
+
+#include "dos/path.h"
+#include "listing/name_field.h"
+
+int read_listing(text_in& fp_in, listing_table& table)
+{
+    table = listing_table{};
+    std::string line;
+    bool ended;
+    while (text_read_line(fp_in, line, ended)) {
+        std::string_view name = name_field(line);
+        if (name.empty())
+            continue;
+        table.files.emplace_back(name);
+        table.dup_file.emplace_back(name);
+        ++table.names[dos_upper(name)].lines;
+    }
+    return fp_in.err;
+}

@@ -1,0 +1,13 @@
+// The first read of a listing and its duplicate check.
+#pragma once
+
+#include "dos/text_file.h"
+#include "listing/tables.h"
+#include "run/state.h"
+
+// Reads the listing to its end and fills the table. Returns 0 or the read error.
+int read_listing(text_in& fp_in, listing_table& table);
+
+// Reports lines that name the same file (ignoring case), one message per pair of
+// them; with NODUPE it reports and marks every such line but the last instead.
+void find_dupes(run_state& run, listing_table& table);

@@ -1,0 +1,17 @@
+// The second read of the listing, which writes the new listing, and the adoption of
+// the files it does not name.
+#pragma once
+
+#include "dos/text_file.h"
+#include "listing/tables.h"
+#include "run/state.h"
+
+// Copies the listing's lines to the new listing: a line whose file is present is kept
+// unless it is a removed duplicate; a line whose file is missing is reported, and
+// dropped in MISSING mode. A line that names no file goes with the named line above
+// it. Every line written ends in a line end. Returns 0 or the read error.
+int copy_listing(run_state& run, const listing_table& table, const dir_list& dl, text_in& fp_in,
+                 text_out& fp_out);
+
+// Appends an entry for every file the listing does not name (ADOPT), or reports it.
+void adopt_files(run_state& run, const listing_table& table, const dir_list& dl, text_out& fp_out);

@@ -1,0 +1,66 @@
+#include "listing/scan.h"
+
+#include "config/values.h"
+#include "dos/files.h"
+#include "dos/path.h"
+
+bool is_ignored(const run_config& cfg, std::string_view name)
+{
+    if (same_dos_name(name, cfg.settings.newname))
+        return true;
+    for (const std::string& ign : cfg.ign_file) {
+        if (same_dos_name(name, ign))
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+// The packed date before which a file is old, or 0 (nothing is older) when the
+// entry is never aged. The limit is a plain subtraction on the packed word, as if
+// every month had 32 days; an age beyond the reference date itself ages nothing
+// rather than wrapping round to a limit in the future.
+std::uint16_t age_limit(std::uint16_t curdate, int age)
+{
+    if (age <= 0 || age > curdate)
+        return 0;
+    return static_cast<std::uint16_t>(curdate - age);
+}
+
+void age_file(run_state& run, const dir_entry& entry, folder& dir, dir_list& dl, const find_t& f,
+              std::uint16_t limit)
+{
+    std::string full = entry.cfg_dir + f.name;
+    if (!run.cfg.settings.killold) {
+        log_line(run.log, "- No Kill: %s would have been deleted. filedate = %d limit = %d \n",
+                 {full, f.wr_date, limit});
+        return;
+    }
+    log_line(run.log, "- Killing: %s filedate = %d limit = %d \n", {full, f.wr_date, limit});
+    if (folder_remove(dir, f.name) != 0) {
+        log_line(run.log, "! Unable to kill %s\n", {f.name});
+        return;
+    }
+    dl.dlist.pop_back();
+}
+
+}  // namespace
+
+void scan_dir(run_state& run, const dir_entry& entry, folder& dir, dir_list& dl)
+{
+    dl = dir_list{};
+    std::uint16_t limit = age_limit(run.curdate, read_int(entry.cfg_day));
+    dir_search search;
+    find_t f;
+    for (int err = find_first(dir, search, f); err == 0; err = find_next(dir, search, f)) {
+        if (is_ignored(run.cfg, f.name))
+            continue;
+        dl.dlist.push_back(f.name);
+        if (limit > f.wr_date)
+            age_file(run, entry, dir, dl, f, limit);
+    }
+    dl.present.reserve(dl.dlist.size());
+    for (const std::string& name : dl.dlist)
+        dl.present.insert(name);
+}

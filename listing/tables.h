@@ -1,0 +1,33 @@
+// The tables of one directory pass: the listing's named lines and the directory's files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+struct name_use {
+    std::uint32_t lines = 0;   // listing lines that name the file
+    std::uint32_t passed = 0;  // of them, those the duplicate check has gone past
+};
+
+// Only lines that name a file are entered; a line with an empty name field belongs
+// to the named line above it.
+struct listing_table {
+    std::vector<std::string> files;     // name field of each named line, as written
+    std::vector<std::string> dup_file;  // a copy, emptied when the line is a removed duplicate
+    std::unordered_map<std::string, name_use> names;  // upper-case name -> its use
+};
+
+struct dir_list {
+    std::vector<std::string> dlist;                // files found and kept, in search order
+    std::unordered_set<std::string_view> present;  // the same names, for lookup; built once dlist is complete
+};
+
+// Whether the named line `i` survived the duplicate check.
+inline bool kept_by_dupes(const listing_table& t, size_t i)
+{
+    return i >= t.files.size() || t.dup_file[i] == t.files[i];
+}

@@ -1,0 +1,46 @@
+#include "run/log.h"
+
+#include "dos/clock.h"
+#include "dos/console.h"
+
+void log_line(run_log& log, std::string_view format, std::initializer_list<msg_arg> args)
+{
+    text_write(log.out, format_message(format, args));
+}
+
+void console_line(std::string_view format, std::initializer_list<msg_arg> args)
+{
+    console_out(format_message(format, args));
+}
+
+void console_error(std::string_view format, std::initializer_list<msg_arg> args)
+{
+    console_err(format_message(format, args));
+}
+
+namespace {
+
+std::string two_digits(int n)
+{
+    n %= 100;
+    return {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
+}
+
+std::string two_digit_triple(int a, int b, int c, char sep)
+{
+    return two_digits(a) + sep + two_digits(b) + sep + two_digits(c);
+}
+
+}  // namespace
+
+std::string cur_time()
+{
+    dos_datetime now = dos_now();
+    return two_digit_triple(now.hour, now.minute, now.second, ':');
+}
+
+std::string cur_date()
+{
+    dos_datetime now = dos_now();
+    return two_digit_triple(now.month, now.day, now.year, '/');
+}

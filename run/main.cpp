@@ -1,0 +1,6 @@
+#include "run/driver.h"
+
+int main(int argc, char** argv)
+{
+    return run_driver(argc, argv);
+}

@@ -1,0 +1,13 @@
+// A run's state: what the configuration says, the reference date and the log.
+#pragma once
+
+#include <cstdint>
+
+#include "config/settings.h"
+#include "run/log.h"
+
+struct run_state {
+    run_config cfg;
+    std::uint16_t curdate = 0;  // the packed date files are aged against
+    run_log log;
+};
