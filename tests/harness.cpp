@@ -1,10 +1,12 @@
 #include "harness.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -93,7 +95,7 @@ std::string crlf(const std::string& text)
     return out;
 }
 
-run_result run_zorvane(const std::string& cwd, const std::vector<std::string>& args)
+run_result run_zorvane(const std::string& cwd, const std::vector<std::string>& args, long file_size_limit)
 {
     temp_dir io;
     std::string out_path = io / "out", err_path = io / "err";
@@ -105,6 +107,12 @@ run_result run_zorvane(const std::string& cwd, const std::vector<std::string>& a
         int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::chdir(cwd.c_str()) != 0)
             ::_exit(127);
+        if (file_size_limit != 0) {
+            struct rlimit lim = {static_cast<rlim_t>(file_size_limit), static_cast<rlim_t>(file_size_limit)};
+            ::signal(SIGXFSZ, SIG_IGN);
+            if (::setrlimit(RLIMIT_FSIZE, &lim) != 0)
+                ::_exit(127);
+        }
         std::vector<char*> argv;
         std::string bin = ZORVANE_BIN;
         argv.push_back(bin.data());

@@ -35,8 +35,10 @@ struct run_result {
     std::string err;  // error output
 };
 
-// Runs the program in `cwd` with the given arguments.
-run_result run_zorvane(const std::string& cwd, const std::vector<std::string>& args = {});
+// Runs the program in `cwd` with the given arguments. A file size limit other than 0
+// makes writes beyond it fail as on a full disk.
+run_result run_zorvane(const std::string& cwd, const std::vector<std::string>& args = {},
+                       long file_size_limit = 0);
 
 // The log's lines without line ends, with the start and end lines' clock fields cut
 // off after "started at" / "ended at".

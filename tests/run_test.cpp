@@ -1,1 +1,131 @@
 #include <gtest/gtest.h>
+
+#include "dos/clock.h"
+#include "harness.h"
+
+namespace {
+
+const std::string start_line = "~ Zorvane .98 beta by Dremholt started at";
+const std::string end_line = "~ Zorvane .98 beta by Dremholt ended at";
+
+std::string date_line(std::uint16_t packed)
+{
+    return "~ Current date value: " + std::to_string(packed) + ".";
+}
+
+std::uint16_t today()
+{
+    return pack_date(dos_now());
+}
+
+}  // namespace
+
+TEST(Run, ExitCodes)
+{
+    temp_dir t;
+    run_result r = run_zorvane(t.path);
+    EXPECT_EQ(r.exit_code, 10);
+    EXPECT_EQ(r.out, "Unable to open configuration file...\n");
+
+    write_file(t / "ZORVANE.CFG", crlf("% no LOG line\n"));
+    r = run_zorvane(t.path);
+    EXPECT_EQ(r.exit_code, 13);
+    EXPECT_EQ(r.out, "% no LOG line\nUnable to open log file...\n");
+
+    write_file(t / "ZORVANE.CFG", crlf("LOG NOWHERE\\ZORVANE.LOG\n"));
+    EXPECT_EQ(run_zorvane(t.path).exit_code, 13);
+    write_file(t / "ZORVANE.CFG", crlf("LOG ZORVANE.LOG \n"));  // a trailing blank: no log name
+    EXPECT_EQ(run_zorvane(t.path).exit_code, 13);
+}
+
+TEST(Run, ALogLineAloneGivesTheFourLines)
+{
+    temp_dir t;
+    write_file(t / "ZORVANE.CFG", crlf("LOG ZORVANE.LOG\n"));
+    run_result r = run_zorvane(t.path);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, "LOG ZORVANE.LOG\n");
+    EXPECT_EQ(log_lines(t / "ZORVANE.LOG"),
+              (std::vector<std::string>{start_line, "~ Indent mode on.", date_line(today()), end_line}));
+    std::string raw = read_file(t / "ZORVANE.LOG");
+    EXPECT_EQ(raw.substr(raw.size() - 2), "\r\n");
+    // The clock fields: HH:MM:SS and MM/DD/YY.
+    std::string first = raw.substr(0, raw.find("\r\n"));
+    EXPECT_TRUE(first.size() == start_line.size() + 21 && first[start_line.size() + 3] == ':' &&
+                first.substr(start_line.size() + 9, 4) == " on " && first[first.size() - 3] == '/')
+        << first;
+}
+
+TEST(Run, ModeLinesInTheirOrderThenHeldMessages)
+{
+    temp_dir t;
+    write_file(t / "my.cfg", crlf("killold\nADOPT\nMISSING\nWRITE\nNEWLOG\nVERBOSE\nNODUPE\nDIR 30 \n"
+                                  "LOG RUN.LOG\n"));
+    run_result r = run_zorvane(t.path, {"my.cfg", "ignored.cfg"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(log_lines(t / "RUN.LOG"),
+              (std::vector<std::string>{start_line, "~ Verbose mode on.", "~ Overwrite mode on.",
+                                        "~ Indent mode on.", "~ Write mode on.", "~ Missing mode on.",
+                                        "~ Adopt mode on.", "! DIR line without a path ignored: DIR 30 ",
+                                        "~ Killold mode on.", date_line(today()), end_line}));
+
+    write_file(t / "my.cfg", crlf("LOG RUN.LOG\nINDENT 0\nNEWLOG\n"));
+    run_zorvane(t.path, {"my.cfg"});
+    EXPECT_EQ(log_lines(t / "RUN.LOG"), (std::vector<std::string>{start_line, "~ Overwrite mode on.",
+                                                                   date_line(today()), end_line}));
+}
+
+TEST(Run, TheReferenceDateIsTheLogsDateBeforeTheRun)
+{
+    for (bool newlog : {false, true}) {
+        temp_dir t;
+        write_file(t / "ZORVANE.CFG", crlf(std::string("LOG ZORVANE.LOG\n") + (newlog ? "NEWLOG\n" : "")));
+        write_file(t / "ZORVANE.LOG", crlf("~ an earlier run\n"), local_noon(2024, 3, 27));
+        EXPECT_EQ(run_zorvane(t.path).exit_code, 0);
+        std::vector<std::string> log = log_lines(t / "ZORVANE.LOG");
+        std::uint16_t packed = (44 << 9) | (3 << 5) | 27;
+        EXPECT_EQ(lines_with(log, "~ Current date value:"), std::vector<std::string>{date_line(packed)});
+        EXPECT_EQ(log.front() == "~ an earlier run", !newlog);
+
+        run_zorvane(t.path);  // the log now has today's date
+        EXPECT_EQ(lines_with(log_lines(t / "ZORVANE.LOG"), "~ Current date value:").back(), date_line(today()));
+    }
+}
+
+TEST(Run, WithoutNewlogRunsFollowEachOther)
+{
+    temp_dir t;
+    write_file(t / "ZORVANE.CFG", crlf("LOG ZORVANE.LOG\n"));
+    run_zorvane(t.path);
+    run_zorvane(t.path);
+    EXPECT_EQ(lines_with(log_lines(t / "ZORVANE.LOG"), start_line).size(), 2u);
+}
+
+TEST(Run, TheEchoStopsAfterTheFirstQuietLine)
+{
+    temp_dir t;
+    write_file(t / "AREA/FILES.BBS", "");
+    write_file(t / "ZORVANE.CFG", "LOG ZORVANE.LOG\r\n% comment\r\nQUIET\r\nQUIET\r\nDIR 0 AREA");
+    run_result r = run_zorvane(t.path);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, "LOG ZORVANE.LOG\n% comment\nQUIET\n");  // no progress line either
+
+    write_file(t / "ZORVANE.CFG", "LOG ZORVANE.LOG\r\nDIR 0 AREA");  // a last line without line end
+    r = run_zorvane(t.path);
+    EXPECT_EQ(r.out, "LOG ZORVANE.LOG\nDIR 0 AREAReading file listing: AREA\\FILES.BBS...\n");
+}
+
+TEST(Run, LongConfigurationLinesAreReadWhole)
+{
+    temp_dir t;
+    write_file(t / "AREA/OLD.ZIP", "x", local_noon(2001, 1, 1));
+    // A comment that would put KILLOLD at the start of its second 79-character piece.
+    std::string comment = "%" + std::string(78, '-') + "KILLOLD";
+    std::string path(300, 'x');
+    write_file(t / "ZORVANE.CFG", crlf("LOG ZORVANE.LOG\n" + comment + "\nDIR 30 AREA\nIGNORE " + path + "\n"));
+    EXPECT_EQ(run_zorvane(t.path).exit_code, 0);
+    std::vector<std::string> log = log_lines(t / "ZORVANE.LOG");
+    EXPECT_TRUE(lines_with(log, "~ Killold").empty());
+    EXPECT_TRUE(file_exists(t / "AREA/OLD.ZIP"));
+    EXPECT_EQ(lines_with(log, "- No Kill: AREA\\OLD.ZIP").size(), 1u);
+}
