@@ -86,6 +86,23 @@ bool finish_temp(run_state& run, const pass_paths& p, text_out& fp_out, bool rep
     return false;
 }
 
+// In WRITE mode a crash between deleting the listing and the rename leaves the whole
+// new listing under the temporary name only; opening the temporary file would empty
+// it. So a temporary file without a target is first put in place. False, after
+// saying so, when that fails: the area is then left as it is.
+bool finish_interrupted_commit(run_state& run, folder& dir, const pass_paths& p)
+{
+    if (folder_has(dir, run.cfg.settings.newname) || !folder_has(dir, temp_name))
+        return true;
+    if (int err = folder_rename(dir, temp_name, run.cfg.settings.newname); err != 0) {
+        log_line(run.log, "! Unable to put %s in place as %s: %s. The directory is left as it was.\n",
+                 {p.temppath, p.newpath, dos_error_text(err)});
+        return false;
+    }
+    log_line(run.log, "# Writing %s to %s, left there by an interrupted run.\n", {p.temppath, p.newpath});
+    return true;
+}
+
 }  // namespace
 
 void process_dir(run_state& run, const dir_entry& entry)
@@ -94,9 +111,11 @@ void process_dir(run_state& run, const dir_entry& entry)
     pass_paths p{entry.cfg_dir + temp_name, entry.cfg_dir + s.listfile, entry.cfg_dir + s.newname};
 
     folder dir;
+    int dir_err = folder_open(entry.cfg_dir, dir);
+    if (dir_err == 0 && !finish_interrupted_commit(run, dir, p))
+        return;
     text_out fp_out;
-    if (folder_open(entry.cfg_dir, dir) != 0 ||
-        text_open_write(folder_path(dir, temp_name), open_mode::truncate, fp_out) != 0) {
+    if (dir_err != 0 || text_open_write(folder_path(dir, temp_name), open_mode::truncate, fp_out) != 0) {
         console_line("Unable to open temporary file %s...\n", {p.temppath});
         log_line(run.log, "! Unable to open %s temp file...\n", {p.temppath});
         return;

@@ -382,3 +382,18 @@ TEST(Pass, ListingsAndDirectoriesOfAnySize)
     EXPECT_EQ(lines_with(a.findings(), "* Missing file:").size(), 1500u);
     EXPECT_EQ(lines_with(a.findings(), "%"), std::vector<std::string>{"% Duplicate description removed: F2998.ZIP"});
 }
+
+TEST(Pass, AnInterruptedCommitIsFinishedFirst)
+{
+    area_test a;
+    // WRITE mode, stopped after the old listing was deleted and before the rename.
+    write_file(a.t / "A/ZORVANE.$$$", crlf("KEEP.ZIP  the whole new listing\n"));
+    write_file(a.t / "A/KEEP.ZIP", "", recent);
+    a.run("WRITE\nDIR 30 A\n");
+    EXPECT_EQ(a.findings(), (std::vector<std::string>{
+                                "# Writing A\\ZORVANE.$$$ to A\\FILES.BBS, left there by an interrupted run.",
+                                "# Writing A\\ZORVANE.$$$ to A\\FILES.BBS.",
+                            }));
+    EXPECT_EQ(a.file("A/FILES.BBS"), "KEEP.ZIP  the whole new listing\r\n");
+    EXPECT_FALSE(a.has("A/ZORVANE.$$$"));
+}
