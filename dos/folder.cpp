@@ -162,6 +162,11 @@ int folder_rename(folder& f, std::string_view from, std::string_view to)
     std::string from_host = host_name_of(f, from);
     if (from_host.empty())
         return ENOENT;
+    struct stat st;
+    if (::fstatat(f.dir_fd.fd, from_host.c_str(), &st, 0) != 0)
+        return errno;
+    if (!S_ISREG(st.st_mode))
+        return EISDIR;  // only files are renamed here
     if (folder_has(f, to))
         return EEXIST;
     int err = rename_no_replace(f.dir_fd.fd, from_host, std::string(to));

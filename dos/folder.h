@@ -59,8 +59,8 @@ void folder_add(folder& f, std::string_view name);
 // host's error number.
 int folder_remove(folder& f, std::string_view name);
 
-// Renames `from` to `to`; fails with EEXIST when a file named `to` exists in any
-// spelling, so it never replaces a file. Returns 0 or the host's error number.
+// Renames the file `from` to `to`; fails with EEXIST when a file named `to` exists in
+// any spelling, so it never replaces a file, and with EISDIR when `from` is no file. Returns 0 or the host's error number.
 int folder_rename(folder& f, std::string_view from, std::string_view to);
 
 // The directory search for plain files: regular files with valid DOS names; not

@@ -140,6 +140,8 @@ TEST(Folder, RenameNeverReplacesAFileOfAnyCase)
     EXPECT_EQ(folder_rename(f, "zorvane.$$$", "FILES.NEW"), 0);
     EXPECT_EQ(read_file(t / "FILES.NEW"), "new");
     EXPECT_FALSE(file_exists(t / "ZORVANE.$$$"));
+    make_dir(t / "SUB");
+    EXPECT_EQ(folder_rename(f, "SUB", "OTHER"), EISDIR);
 }
 
 TEST(TextFiles, ReadingDropsCrAndStopsAtCtrlZ)
