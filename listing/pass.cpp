@@ -51,6 +51,7 @@ bool read_whole(run_state& run, const pass_paths& p, text_in& fp_in, Read read)
     return false;
 }
 
+// Drops the temporary listing of a pass that puts nothing in place.
 void discard_temp(folder& dir, text_out& fp_out)
 {
     text_close(fp_out);
@@ -155,7 +156,7 @@ void process_dir(run_state& run, const dir_entry& entry)
 
     bool replaces_listing = same_dos_name(s.newname, s.listfile);
     if (!finish_temp(run, p, fp_out, replaces_listing)) {
-        folder_remove(dir, temp_name);
+        discard_temp(dir, fp_out);
         return;
     }
     commit_listing(run, dir, p);
