@@ -44,9 +44,10 @@ std::string open_reader(const std::string& host_path, archive_ptr& a)
     return {};
 }
 
-// The entry's name when it stands at the archive's top level ("./" allowed), else
-// empty. Archivers on DOS may separate with a backslash.
-std::string_view top_level_name(archive_entry* e)
+// The entry's path without a leading "./", for a plain file; empty otherwise. Its
+// whole path is compared with the description names, so a file in a subdirectory
+// never counts.
+std::string_view entry_name(archive_entry* e)
 {
     const char* path = archive_entry_pathname(e);
     if (path == nullptr || archive_entry_filetype(e) != AE_IFREG)
@@ -54,8 +55,6 @@ std::string_view top_level_name(archive_entry* e)
     std::string_view name = path;
     while (name.substr(0, 2) == "./")
         name.remove_prefix(2);
-    if (name.find_first_of("/\\") != std::string_view::npos)
-        return {};
     return name;
 }
 
@@ -89,7 +88,7 @@ std::string read_archive_desc(const std::string& host_path, std::string& desc)
     archive_entry* e;
     int r;
     while ((r = archive_read_next_header(a.get(), &e)) == ARCHIVE_OK || r == ARCHIVE_WARN) {
-        std::string_view name = top_level_name(e);
+        std::string_view name = entry_name(e);
         if (same_dos_name(name, "FILE_ID.DIZ"))
             return read_data(a.get(), desc);
         if (!have_sdi && same_dos_name(name, "DESC.SDI")) {
