@@ -23,6 +23,7 @@ void do_nodupe(const std::string&, run_config& cfg) { cfg.settings.dupe = true; 
 void do_verbose(const std::string&, run_config& cfg) { cfg.settings.verbose = true; }
 void do_newlog(const std::string&, run_config& cfg) { cfg.settings.newlog = true; }
 void do_missing(const std::string&, run_config& cfg) { cfg.settings.miss = true; }
+void do_diz(const std::string&, run_config& cfg) { cfg.settings.diz = true; }
 
 // The target becomes the listing named at this point of the file.
 void do_write(const std::string&, run_config& cfg)
@@ -81,7 +82,7 @@ constexpr keyword keywords[] = {
     {"DIR", 3, do_dir},         {"KILLOLD", 7, do_killold}, {"ADOPT", 5, do_adopt},
     {"NODUPE", 6, do_nodupe},   {"WRITE", 5, do_write},     {"INDENT", 6, do_indent},
     {"VERBOSE", 7, do_verbose}, {"NEWLOG", 6, do_newlog},   {"MISSING", 7, do_missing},
-    {"IGNORE", 6, do_ignore},   {"MAX", 3, do_max},
+    {"IGNORE", 6, do_ignore},   {"MAX", 3, do_max},         {"DIZ", 3, do_diz},
 };
 
 }  // namespace

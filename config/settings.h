@@ -21,6 +21,7 @@ struct run_settings {
     bool dupe = false;
     bool miss = false;
     bool max = false;
+    bool diz = false;  // adopted archives are described by their own FILE_ID.DIZ
     int indent = 14;
 };
 

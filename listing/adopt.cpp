@@ -1,6 +1,35 @@
+#include "dos/archive_desc.h"
+#include "listing/diz.h"
 #include "listing/rewrite.h"
 
-void adopt_files(run_state& run, const listing_table& table, const dir_list& dl, text_out& fp_out)
+namespace {
+
+constexpr const char* placeholder = "Description missing\n";
+
+// What follows an adopted file's name and padding: in DIZ mode the description the
+// archive carries, else, or when it has none, the placeholder.
+std::string description_of(run_state& run, const folder& dir, const std::string& name)
+{
+    const run_settings& s = run.cfg.settings;
+    if (!s.diz)
+        return placeholder;
+    std::string raw;
+    std::string why = read_archive_desc(folder_path(dir, name), raw);
+    if (why.empty()) {
+        std::string text = format_diz(raw, s.indent);
+        if (!text.empty())
+            return text;
+        why = "its description is empty";
+    }
+    if (s.verbose)
+        log_line(run.log, "~ No description for %s: %s.\n", {name, why});
+    return placeholder;
+}
+
+}  // namespace
+
+void adopt_files(run_state& run, const listing_table& table, const dir_list& dl, const folder& dir,
+                 text_out& fp_out)
 {
     const run_settings& s = run.cfg.settings;
     for (const std::string& name : dl.dlist) {
@@ -13,7 +42,7 @@ void adopt_files(run_state& run, const listing_table& table, const dir_list& dl,
         int pad = s.indent - static_cast<int>(name.size());
         text_write(fp_out, name);
         text_write(fp_out, std::string(pad > 0 ? pad : 0, ' '));
-        text_write(fp_out, "Description missing\n");
+        text_write(fp_out, description_of(run, dir, name));
         log_line(run.log, "+ Adopted file: %s\n", {name});
     }
 }

@@ -152,7 +152,7 @@ void process_dir(run_state& run, const dir_entry& entry)
         discard_temp(dir, fp_out);
         return;
     }
-    adopt_files(run, table, dl, fp_out);
+    adopt_files(run, table, dl, dir, fp_out);
 
     bool replaces_listing = same_dos_name(s.newname, s.listfile);
     if (!finish_temp(run, p, fp_out, replaces_listing)) {

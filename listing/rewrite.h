@@ -2,6 +2,7 @@
 // the files it does not name.
 #pragma once
 
+#include "dos/folder.h"
 #include "dos/text_file.h"
 #include "listing/tables.h"
 #include "run/state.h"
@@ -14,4 +15,6 @@ int copy_listing(run_state& run, const listing_table& table, const dir_list& dl,
                  text_out& fp_out);
 
 // Appends an entry for every file the listing does not name (ADOPT), or reports it.
-void adopt_files(run_state& run, const listing_table& table, const dir_list& dl, text_out& fp_out);
+// In DIZ mode an adopted archive's own description file describes it.
+void adopt_files(run_state& run, const listing_table& table, const dir_list& dl, const folder& dir,
+                 text_out& fp_out);

@@ -24,6 +24,8 @@ bool open_log(run_state& run)
         log_line(run.log, "~ Missing mode on.\n");
     if (s.adopt)
         log_line(run.log, "~ Adopt mode on.\n");
+    if (s.diz)
+        log_line(run.log, "~ Diz mode on.\n");
     for (const std::string& held : run.cfg.held)
         log_line(run.log, "%s", {held});
     return true;
