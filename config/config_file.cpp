@@ -8,10 +8,13 @@
 
 namespace {
 
-void set_value(const std::string& line, std::string& field)
+// A line without a blank has no value and changes nothing.
+bool set_value(const std::string& line, std::string& field)
 {
-    if (auto value = take_value(line))
+    auto value = take_value(line);
+    if (value)
         field = *value;
+    return value.has_value();
 }
 
 void do_quiet(const std::string&, run_config& cfg) { cfg.settings.quiet = true; }
@@ -41,8 +44,8 @@ void do_indent(const std::string& line, run_config& cfg)
 
 void do_max(const std::string& line, run_config& cfg)
 {
-    set_value(line, cfg.settings.max_dir);
-    cfg.settings.max = true;
+    if (set_value(line, cfg.settings.max_dir))
+        cfg.settings.max = true;
 }
 
 // A DIR line without a path would name the root directory; it adds nothing.

@@ -119,13 +119,28 @@ TEST(Config, LinesSetTheSettings)
     EXPECT_EQ(cfg.held[1], "! DIR line without a path ignored: DIR 30 \n");
 }
 
+TEST(Config, ValueKeywordsWithoutABlankChangeNothing)
+{
+    run_config cfg;
+    for (const char* line : {"LOG", "FILE", "IGNORE", "MAX", "INDENT", "DIR"})
+        apply_config_line(line, cfg);
+    run_config defaults;
+    EXPECT_EQ(cfg.settings.logfile, defaults.settings.logfile);
+    EXPECT_EQ(cfg.settings.listfile, defaults.settings.listfile);
+    EXPECT_EQ(cfg.settings.max_dir, defaults.settings.max_dir);
+    EXPECT_FALSE(cfg.settings.max);
+    EXPECT_EQ(cfg.settings.indent, defaults.settings.indent);
+    EXPECT_EQ(cfg.ign_file.size(), defaults.ign_file.size());
+    EXPECT_TRUE(cfg.dirs.empty());
+}
+
 TEST(Config, IndentReadsThreeCharacters)
 {
     struct {
         const char* line;
         int indent;
     } cases[] = {{"INDENT 8", 8}, {"INDENT 14", 14}, {"INDENT 120", 12}, {"INDENT 0", 0},
-                 {"INDENT -99999", -9}, {"INDENT", 14}, {"INDENT x", 0}};
+                 {"INDENT -99999", -9}, {"INDENT x", 0}};
     for (const auto& c : cases) {
         run_config cfg;
         apply_config_line(c.line, cfg);
