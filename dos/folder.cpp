@@ -133,6 +133,13 @@ bool folder_has(const folder& f, std::string_view name)
     return !host_name_of(f, name).empty();
 }
 
+bool folder_has_file(const folder& f, std::string_view name)
+{
+    std::string host = host_name_of(f, name);
+    struct stat st;
+    return !host.empty() && ::fstatat(f.dir_fd.fd, host.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode);
+}
+
 void folder_add(folder& f, std::string_view name)
 {
     if (lookup(f, name) != nullptr)
@@ -149,7 +156,9 @@ int folder_remove(folder& f, std::string_view name)
     struct stat st;
     if (::fstatat(f.dir_fd.fd, host.c_str(), &st, 0) != 0)
         return errno;
-    if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR))
+    if (S_ISDIR(st.st_mode))
+        return EISDIR;
+    if (!(st.st_mode & S_IWUSR))
         return EACCES;
     if (::unlinkat(f.dir_fd.fd, host.c_str(), 0) != 0)
         return errno;
