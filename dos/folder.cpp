@@ -23,6 +23,8 @@ const folder_entry* lookup(const folder& f, std::string_view name)
 
 bool exists_exactly(const folder& f, std::string_view name)
 {
+    if (!host_can_name(name))
+        return false;
     struct stat st;
     return ::fstatat(f.dir_fd.fd, std::string(name).c_str(), &st, 0) == 0;
 }
@@ -95,6 +97,8 @@ int fill(const folder& f, const folder_entry& e, find_t& found)
 int folder_open(std::string_view dos_dir, folder& f)
 {
     f = folder{};
+    if (!host_can_name(dos_dir))
+        return EINVAL;
     f.host_dir = host_path(dos_dir);
     int fd = ::open(f.host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -171,6 +175,8 @@ int folder_rename(folder& f, std::string_view from, std::string_view to)
     std::string from_host = host_name_of(f, from);
     if (from_host.empty())
         return ENOENT;
+    if (!host_can_name(to))
+        return EINVAL;
     if (folder_has(f, to))
         return EEXIST;
     int err = rename_no_replace(f.dir_fd.fd, from_host, std::string(to));

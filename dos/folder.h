@@ -41,7 +41,7 @@ struct folder {
 };
 
 // Reads the directory `dos_dir` (a path as configured, empty for the current directory).
-// Returns 0 or the host's error number.
+// A path holding a NUL byte names no directory (EINVAL). Returns 0 or the host's error number.
 int folder_open(std::string_view dos_dir, folder& f);
 
 // The host path of `name` in the folder: the existing file it names, or the name as
