@@ -17,9 +17,24 @@ bool set_value(const std::string& line, std::string& field)
     return value.has_value();
 }
 
+// A file name must be a DOS name, the only kind the directory scan returns: a listing
+// named otherwise (FILE ./FILES.BBS) would still be opened, but the scan would see it
+// as a file of the area and age, delete and adopt it; an ignore name would protect
+// nothing. False, with a message for the log, when the line gives no such name.
+bool take_file_name(const std::string& line, const char* keyword, run_config& cfg, std::string& name)
+{
+    auto value = take_value(line);
+    if (value && valid_dos_name(*value)) {
+        name = *value;
+        return true;
+    }
+    cfg.held.push_back(std::string("! ") + keyword + " line without a DOS file name ignored: " + line + "\n");
+    return false;
+}
+
 void do_quiet(const std::string&, run_config& cfg) { cfg.settings.quiet = true; }
 void do_log(const std::string& line, run_config& cfg) { set_value(line, cfg.settings.logfile); }
-void do_file(const std::string& line, run_config& cfg) { set_value(line, cfg.settings.listfile); }
+void do_file(const std::string& line, run_config& cfg) { take_file_name(line, "FILE", cfg, cfg.settings.listfile); }
 void do_killold(const std::string&, run_config& cfg) { cfg.settings.killold = true; }
 void do_adopt(const std::string&, run_config& cfg) { cfg.settings.adopt = true; }
 void do_nodupe(const std::string&, run_config& cfg) { cfg.settings.dupe = true; }
@@ -35,11 +50,17 @@ void do_write(const std::string&, run_config& cfg)
     cfg.settings.write = true;
 }
 
+// The indent is read from three characters; a longer number is read cut short, as
+// INDENT 120 gives 12, which only moves the descriptions of adopted entries.
 void do_indent(const std::string& line, run_config& cfg)
 {
     size_t blank = line.find(' ');
-    if (blank != std::string::npos)
-        cfg.settings.indent = read_int(std::string_view(line).substr(blank, 3));
+    if (blank == std::string::npos)
+        return;
+    cfg.settings.indent = read_int(std::string_view(line).substr(blank, 3));
+    if (!number_fits(line, blank, 3))
+        cfg.held.push_back("! INDENT value longer than three characters, read as " +
+                           std::to_string(cfg.settings.indent) + ": " + line + "\n");
 }
 
 void do_max(const std::string& line, run_config& cfg)
@@ -60,6 +81,13 @@ void do_dir(const std::string& line, run_config& cfg)
         cfg.held.push_back("! DIR line without a path ignored: " + line + "\n");
         return;
     }
+    // An age cut short to its five characters would be another, smaller one (DIR
+    // 99999999999 would age out files older than 9999 days): such an area is not aged.
+    if (!number_fits(line, line.find(' '), 5)) {
+        cfg.held.push_back("! DIR age longer than its five characters, the area is never aged: " + line + "\n");
+        add_dir_entry(cfg.dirs, *path, "");
+        return;
+    }
     add_dir_entry(cfg.dirs, *path, *take_age(line));
 }
 
@@ -69,8 +97,9 @@ void do_ignore(const std::string& line, run_config& cfg)
         cfg.held.push_back("! Maximum number of IGNORES has been exceeded\n");
         return;
     }
-    if (auto name = take_value(line))
-        cfg.ign_file.push_back(*name);
+    std::string name;
+    if (take_file_name(line, "IGNORE", cfg, name))
+        cfg.ign_file.push_back(name);
 }
 
 struct keyword {

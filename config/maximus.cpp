@@ -39,8 +39,13 @@ void take_line(run_state& run, const std::string& line, pending_area& area)
         }
     } else if (keyword_matches(line, "%Day", 4)) {
         auto age = take_age(line);
-        if (age && age->find_first_not_of(' ') != std::string::npos)
+        if (age && !number_fits(line, line.find(' '), 5)) {
+            // Cut short to its five characters it would be another, smaller age.
+            log_line(run.log, "! %%Days age longer than its five characters, the area is never aged: %s\n", {line});
+            area.age = "     ";
+        } else if (age && age->find_first_not_of(' ') != std::string::npos) {
             area.age = *age;
+        }
     } else if (ends_area(line)) {
         if (!area.path.empty()) {
             std::vector<dir_entry>& dirs = run.cfg.dirs;

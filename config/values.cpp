@@ -49,6 +49,11 @@ int read_int(std::string_view text)
     return value > INT_MAX ? INT_MAX : static_cast<int>(value);
 }
 
+bool number_fits(std::string_view line, size_t from, size_t width)
+{
+    return read_int(line.substr(from, width)) == read_int(line.substr(from));
+}
+
 bool keyword_matches(std::string_view line, std::string_view keyword, size_t n)
 {
     return line.size() >= n && same_dos_name(line.substr(0, n), keyword.substr(0, n));

@@ -24,5 +24,9 @@ void add_dir_entry(std::vector<dir_entry>& dirs, std::string path, std::string a
 // digits give 0. A value beyond the range of int is held at its limit.
 int read_int(std::string_view text);
 
+// Whether the number read from the `width` characters at `from` is the whole number
+// that stands there: one that runs on past them is read as another, smaller one.
+bool number_fits(std::string_view line, size_t from, size_t width);
+
 // Whether the line begins with the first n characters of the keyword, case ignored.
 bool keyword_matches(std::string_view line, std::string_view keyword, size_t n);

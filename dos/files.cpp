@@ -6,9 +6,13 @@
 #include <cstring>
 
 #include "dos/clock.h"
+#include "dos/path.h"
+#include "dos/text_file.h"
 
 int dos_file_date(const std::string& host_path, std::uint16_t& date)
 {
+    if (!host_can_name(host_path))
+        return EINVAL;
     struct stat st;
     if (::stat(host_path.c_str(), &st) != 0)
         return errno;
@@ -18,5 +22,7 @@ int dos_file_date(const std::string& host_path, std::uint16_t& date)
 
 std::string dos_error_text(int err)
 {
+    if (err == text_cut_short)
+        return "text goes on after a Ctrl-Z";
     return std::strerror(err);
 }

@@ -7,5 +7,5 @@
 // The packed last-write date of a file. Returns 0 or the host's error number.
 int dos_file_date(const std::string& host_path, std::uint16_t& date);
 
-// The host's text for an error number.
+// The host's text for an error number, or for text_cut_short.
 std::string dos_error_text(int err);

@@ -23,6 +23,8 @@ const folder_entry* lookup(const folder& f, std::string_view name)
 
 bool exists_exactly(const folder& f, std::string_view name)
 {
+    if (!host_can_name(name))
+        return false;
     struct stat st;
     return ::fstatat(f.dir_fd.fd, std::string(name).c_str(), &st, 0) == 0;
 }
@@ -95,6 +97,8 @@ int fill(const folder& f, const folder_entry& e, find_t& found)
 int folder_open(std::string_view dos_dir, folder& f)
 {
     f = folder{};
+    if (!host_can_name(dos_dir))
+        return EINVAL;
     f.host_dir = host_path(dos_dir);
     int fd = ::open(f.host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -133,6 +137,13 @@ bool folder_has(const folder& f, std::string_view name)
     return !host_name_of(f, name).empty();
 }
 
+bool folder_has_file(const folder& f, std::string_view name)
+{
+    std::string host = host_name_of(f, name);
+    struct stat st;
+    return !host.empty() && ::fstatat(f.dir_fd.fd, host.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode);
+}
+
 void folder_add(folder& f, std::string_view name)
 {
     if (lookup(f, name) != nullptr)
@@ -149,7 +160,9 @@ int folder_remove(folder& f, std::string_view name)
     struct stat st;
     if (::fstatat(f.dir_fd.fd, host.c_str(), &st, 0) != 0)
         return errno;
-    if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR))
+    if (S_ISDIR(st.st_mode))
+        return EISDIR;
+    if (!(st.st_mode & S_IWUSR))
         return EACCES;
     if (::unlinkat(f.dir_fd.fd, host.c_str(), 0) != 0)
         return errno;
@@ -167,6 +180,8 @@ int folder_rename(folder& f, std::string_view from, std::string_view to)
         return errno;
     if (!S_ISREG(st.st_mode))
         return EISDIR;  // only files are renamed here
+    if (!host_can_name(to))
+        return EINVAL;
     if (folder_has(f, to))
         return EEXIST;
     int err = rename_no_replace(f.dir_fd.fd, from_host, std::string(to));

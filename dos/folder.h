@@ -41,7 +41,7 @@ struct folder {
 };
 
 // Reads the directory `dos_dir` (a path as configured, empty for the current directory).
-// Returns 0 or the host's error number.
+// A path holding a NUL byte names no directory (EINVAL). Returns 0 or the host's error number.
 int folder_open(std::string_view dos_dir, folder& f);
 
 // The host path of `name` in the folder: the existing file it names, or the name as
@@ -51,12 +51,15 @@ std::string folder_path(const folder& f, std::string_view name);
 // Whether a file of that name exists in the folder in any spelling.
 bool folder_has(const folder& f, std::string_view name);
 
+// Whether `name` stands for a regular file of the folder, in any spelling.
+bool folder_has_file(const folder& f, std::string_view name);
+
 // Records a file this program has just created in the folder.
 void folder_add(folder& f, std::string_view name);
 
 // Deletes the file `name`. A file without owner write permission is read-only, as
-// under DOS, and is not deleted (EACCES), whoever runs the program. Returns 0 or the
-// host's error number.
+// under DOS, and is not deleted (EACCES), whoever runs the program; a directory is
+// not deleted either (EISDIR). Returns 0 or the host's error number.
 int folder_remove(folder& f, std::string_view name);
 
 // Renames the file `from` to `to`; fails with EEXIST when a file named `to` exists in

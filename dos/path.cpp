@@ -76,6 +76,11 @@ std::string host_path(std::string_view dos_path)
     return out.empty() ? "." : out;
 }
 
+bool host_can_name(std::string_view path)
+{
+    return path.find('\0') == std::string_view::npos;
+}
+
 std::string dos_upper(std::string_view name)
 {
     std::string up(name);

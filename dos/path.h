@@ -10,6 +10,10 @@
 // is created gets the name as written. An empty path is the current directory.
 std::string host_path(std::string_view dos_path);
 
+// Whether a path can name a file of the host at all: a NUL byte would cut it short,
+// so that it named another file.
+bool host_can_name(std::string_view path);
+
 // ASCII letters in upper case; every other byte as it is.
 std::string dos_upper(std::string_view name);
 

@@ -6,29 +6,62 @@
 #include <cerrno>
 #include <cstring>
 
+#include "dos/path.h"
+
 namespace {
 
 constexpr size_t chunk_size = 64 * 1024;
 constexpr char ctrl_z = 26;
 
+// Reads the next chunk into `buf`: its size, 0 at the end of the file, or -1 with errno.
+ssize_t read_chunk(const text_in& in, std::string& buf)
+{
+    buf.resize(chunk_size);
+    ssize_t n;
+    do {
+        n = ::read(in.fd.fd, buf.data(), chunk_size);
+    } while (n < 0 && errno == EINTR);
+    buf.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return n;
+}
+
+bool only_ctrl_z(std::string_view bytes)
+{
+    return bytes.find_first_not_of(ctrl_z) == std::string_view::npos;
+}
+
+// After the Ctrl-Z that ends the text: the error when anything but Ctrl-Zs follows it
+// in `rest` or in the rest of the file, or when that cannot be read.
+int check_after_ctrl_z(const text_in& in, std::string_view rest)
+{
+    if (!only_ctrl_z(rest))
+        return text_cut_short;
+    std::string more;
+    for (;;) {
+        ssize_t n = read_chunk(in, more);
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return 0;
+        if (!only_ctrl_z(more))
+            return text_cut_short;
+    }
+}
+
 // Reads the next chunk into the buffer; false when nothing more is to come.
 bool refill(text_in& in)
 {
-    in.buf.resize(chunk_size);
     in.pos = 0;
-    ssize_t n;
-    do {
-        n = ::read(in.fd.fd, in.buf.data(), chunk_size);
-    } while (n < 0 && errno == EINTR);
+    ssize_t n = read_chunk(in, in.buf);
     if (n <= 0) {
         in.err = n < 0 ? errno : 0;
         in.done = true;
-        in.buf.clear();
         return false;
     }
-    in.buf.resize(static_cast<size_t>(n));
     if (const void* z = std::memchr(in.buf.data(), ctrl_z, in.buf.size())) {
-        in.buf.resize(static_cast<size_t>(static_cast<const char*>(z) - in.buf.data()));
+        size_t at = static_cast<size_t>(static_cast<const char*>(z) - in.buf.data());
+        in.err = check_after_ctrl_z(in, std::string_view(in.buf).substr(at + 1));
+        in.buf.resize(at);
         in.done = true;
     }
     return !in.buf.empty();
@@ -72,6 +105,8 @@ void flush(text_out& out)
 int text_open_read(const std::string& path, text_in& in)
 {
     in = text_in{};
+    if (!host_can_name(path))
+        return EINVAL;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return errno;
@@ -108,6 +143,8 @@ bool text_read_line(text_in& in, std::string& line, bool& ended)
 int text_open_write(const std::string& path, open_mode mode, text_out& out)
 {
     out = text_out{};
+    if (!host_can_name(path))
+        return EINVAL;
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR))
         return EACCES;

@@ -8,21 +8,26 @@
 
 #include "dos/fd.h"
 
+// The error of a file whose text a Ctrl-Z ends before the end of the file: what
+// follows it would be lost without a word. More Ctrl-Zs after the first, as a file
+// transfer pads a file with, are no text.
+constexpr int text_cut_short = -1;
+
 struct text_in {
     unique_fd fd;
     std::string buf;
     size_t pos = 0;
     bool done = false;  // nothing more to read: end of file, Ctrl-Z or an error
-    int err = 0;        // the read error that ended the file, or 0
+    int err = 0;        // the read error that ended the file, text_cut_short, or 0
 };
 
-// Opens a host path for reading. A directory cannot be opened (EISDIR).
-// Returns 0 or the host's error number.
+// Opens a host path for reading. A directory cannot be opened (EISDIR); a path
+// holding a NUL byte names no file (EINVAL). Returns 0 or the host's error number.
 int text_open_read(const std::string& path, text_in& in);
 
 // Reads the next line, whatever its length, without its line end; `ended` tells
 // whether a line end followed it (a last line may have none). Returns false at the
-// end of the file; `in.err` then tells whether a read error ended it.
+// end of the file; `in.err` then tells whether an error ended it.
 bool text_read_line(text_in& in, std::string& line, bool& ended);
 
 struct text_out {
@@ -34,7 +39,8 @@ struct text_out {
 enum class open_mode { truncate, append };
 
 // Opens a host path for writing, creating it if needed. An existing file without
-// owner write permission is read-only and is not opened (EACCES), as under DOS.
+// owner write permission is read-only and is not opened (EACCES), as under DOS; a
+// path holding a NUL byte names no file (EINVAL).
 // Returns 0 or the host's error number.
 int text_open_write(const std::string& path, open_mode mode, text_out& out);
 

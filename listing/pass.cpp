@@ -59,13 +59,20 @@ void discard_temp(folder& dir, text_out& fp_out)
 }
 
 // Puts the temporary listing in place of the target: delete, then rename, since a
-// rename never replaces a file.
+// rename never replaces a file. The error output gets each failing step; the log,
+// which is what a sysop reads, gets why the new listing did not reach its place: a
+// target that could not be deleted, or else the rename itself. A target that is not
+// there yet is no failure.
 void commit_listing(run_state& run, folder& dir, const pass_paths& p)
 {
-    if (int err = folder_remove(dir, run.cfg.settings.newname); err != 0)
-        console_error("remove: %s\n", {dos_error_text(err)});
+    int remove_err = folder_remove(dir, run.cfg.settings.newname);
+    if (remove_err != 0)
+        console_error("remove: %s\n", {dos_error_text(remove_err)});
     if (int err = folder_rename(dir, temp_name, run.cfg.settings.newname); err != 0) {
         console_error("rename: %s\n", {dos_error_text(err)});
+        int cause = remove_err != 0 && remove_err != ENOENT ? remove_err : err;
+        log_line(run.log, "! Unable to replace %s: %s. The new listing waits as %s.\n",
+                 {p.newpath, dos_error_text(cause), p.temppath});
         return;
     }
     log_line(run.log, "# Writing %s to %s.\n", {p.temppath, p.newpath});
@@ -89,11 +96,12 @@ bool finish_temp(run_state& run, const pass_paths& p, text_out& fp_out, bool rep
 
 // In WRITE mode a crash between deleting the listing and the rename leaves the whole
 // new listing under the temporary name only; opening the temporary file would empty
-// it. So a temporary file without a target is first put in place. False, after
-// saying so, when that fails: the area is then left as it is.
+// it. So a temporary file without a target is first put in place; a directory of
+// that name is no listing and is left where it is. False, after saying so, when that
+// fails: the area is then left as it is.
 bool finish_interrupted_commit(run_state& run, folder& dir, const pass_paths& p)
 {
-    if (folder_has(dir, run.cfg.settings.newname) || !folder_has(dir, temp_name))
+    if (folder_has(dir, run.cfg.settings.newname) || !folder_has_file(dir, temp_name))
         return true;
     if (int err = folder_rename(dir, temp_name, run.cfg.settings.newname); err != 0) {
         log_line(run.log, "! Unable to put %s in place as %s: %s. The directory is left as it was.\n",
@@ -116,9 +124,12 @@ void process_dir(run_state& run, const dir_entry& entry)
     if (dir_err == 0 && !finish_interrupted_commit(run, dir, p))
         return;
     text_out fp_out;
-    if (dir_err != 0 || text_open_write(folder_path(dir, temp_name), open_mode::truncate, fp_out) != 0) {
+    int temp_err = dir_err != 0 ? dir_err : text_open_write(folder_path(dir, temp_name), open_mode::truncate, fp_out);
+    if (temp_err != 0) {
         console_line("Unable to open temporary file %s...\n", {p.temppath});
         log_line(run.log, "! Unable to open %s temp file...\n", {p.temppath});
+        log_line(run.log, "! %s: %s. The directory is left as it was.\n",
+                 {dir_err != 0 ? entry.cfg_dir : p.temppath, dos_error_text(temp_err)});
         return;
     }
     folder_add(dir, temp_name);

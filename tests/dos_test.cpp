@@ -156,10 +156,17 @@ TEST(TextFiles, ReadingDropsCrAndStopsAtCtrlZ)
     bool ended;
     while (text_read_line(in, line, ended))
         got.emplace_back(line, ended);
-    EXPECT_EQ(in.err, 0);
+    EXPECT_EQ(in.err, text_cut_short);  // "after" would be lost without a word
     std::vector<std::pair<std::string, bool>> want = {
         {"one", true}, {"two", true}, {std::string("\0\xb0\xff", 3), true}, {"", true}, {"last", false}};
     EXPECT_EQ(got, want);
+
+    // Ctrl-Zs alone after the first, as a file transfer pads a file, are no text.
+    write_file(t / "padded", "last\r\n" + std::string(100000, '\x1a'));
+    ASSERT_EQ(text_open_read(t / "padded", in), 0);
+    EXPECT_TRUE(text_read_line(in, line, ended));
+    EXPECT_FALSE(text_read_line(in, line, ended));
+    EXPECT_EQ(in.err, 0);
 }
 
 TEST(TextFiles, ReadingTakesLongLinesWhole)

@@ -1,101 +1,32 @@
 #include "harness.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <ctime>
 #include <stdexcept>
 
-namespace fs = std::filesystem;
-
-temp_dir::temp_dir()
-{
-    std::string tmpl = (fs::temp_directory_path() / "zorvane-test-XXXXXX").string();
-    if (::mkdtemp(tmpl.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    path = tmpl;
-}
-
-temp_dir::~temp_dir()
-{
-    std::error_code ec;
-    // Read-only files and directories left by a test must not stop the clean-up.
-    for (auto it = fs::recursive_directory_iterator(path, ec); it != fs::recursive_directory_iterator(); ++it)
-        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path, ec);
-}
-
-void make_dir(const std::string& path)
-{
-    fs::create_directories(path);
-}
-
-void set_mtime(const std::string& path, std::time_t mtime)
-{
-    struct timespec times[2] = {{mtime, 0}, {mtime, 0}};
-    if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0)
-        throw std::runtime_error("utimensat failed: " + path);
-}
-
-void write_file(const std::string& path, const std::string& bytes, std::time_t mtime)
-{
-    fs::path p(path);
-    if (p.has_parent_path())
-        fs::create_directories(p.parent_path());
-    {
-        std::ofstream f(path, std::ios::binary | std::ios::trunc);
-        f << bytes;
-        if (!f)
-            throw std::runtime_error("cannot write " + path);
-    }
-    if (mtime != 0)
-        set_mtime(path, mtime);
-}
-
-std::string read_file(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-bool file_exists(const std::string& path)
-{
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
-std::time_t local_noon(int year, int month, int day)
-{
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = 12;
-    tm.tm_isdst = -1;
-    return std::mktime(&tm);
-}
-
-std::string crlf(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
-}
-
 run_result run_zorvane(const std::string& cwd, const std::vector<std::string>& args, long file_size_limit)
+{
+    run_options opt;
+    opt.file_size_limit = file_size_limit;
+    return run_zorvane(cwd, args, opt);
+}
+
+int unprivileged_user()
+{
+    const passwd* pw = ::getpwnam("nobody");
+    return ::geteuid() == 0 && pw != nullptr && pw->pw_uid != 0 ? static_cast<int>(pw->pw_uid) : -1;
+}
+
+run_result run_zorvane(const std::string& cwd, const std::vector<std::string>& args, const run_options& opt)
 {
     temp_dir io;
     std::string out_path = io / "out", err_path = io / "err";
@@ -107,10 +38,16 @@ run_result run_zorvane(const std::string& cwd, const std::vector<std::string>& a
         int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::chdir(cwd.c_str()) != 0)
             ::_exit(127);
-        if (file_size_limit != 0) {
-            struct rlimit lim = {static_cast<rlim_t>(file_size_limit), static_cast<rlim_t>(file_size_limit)};
+        if (opt.file_size_limit != 0) {
+            struct rlimit lim = {static_cast<rlim_t>(opt.file_size_limit), static_cast<rlim_t>(opt.file_size_limit)};
             ::signal(SIGXFSZ, SIG_IGN);
             if (::setrlimit(RLIMIT_FSIZE, &lim) != 0)
+                ::_exit(127);
+        }
+        if (opt.user >= 0) {
+            const passwd* pw = ::getpwuid(static_cast<uid_t>(opt.user));
+            if (pw == nullptr || ::setgroups(0, nullptr) != 0 || ::setgid(pw->pw_gid) != 0 ||
+                ::setuid(pw->pw_uid) != 0)
                 ::_exit(127);
         }
         std::vector<char*> argv;
@@ -122,6 +59,13 @@ run_result run_zorvane(const std::string& cwd, const std::vector<std::string>& a
         argv.push_back(nullptr);
         ::execv(bin.c_str(), argv.data());
         ::_exit(127);
+    }
+    if (opt.kill_after_us >= 0) {
+        // The child is not reaped before the kill, so its pid cannot have been reused.
+        struct timespec delay = {opt.kill_after_us / 1000000, (opt.kill_after_us % 1000000) * 1000};
+        while (::nanosleep(&delay, &delay) != 0 && errno == EINTR) {
+        }
+        ::kill(pid, SIGKILL);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);

@@ -1,33 +1,10 @@
-// Temporary file areas and runs of the real program in them.
+// Runs of the real program in temporary file areas, and what they wrote.
 #pragma once
 
-#include <ctime>
 #include <string>
 #include <vector>
 
-// A temporary directory, removed with everything in it at the end of the test.
-struct temp_dir {
-    std::string path;
-    temp_dir();
-    ~temp_dir();
-    temp_dir(const temp_dir&) = delete;
-    temp_dir& operator=(const temp_dir&) = delete;
-
-    std::string operator/(const std::string& rel) const { return path + "/" + rel; }
-};
-
-// Writes a file (and its directories), with an optional last-write time.
-void write_file(const std::string& path, const std::string& bytes, std::time_t mtime = 0);
-std::string read_file(const std::string& path);
-bool file_exists(const std::string& path);
-void make_dir(const std::string& path);
-void set_mtime(const std::string& path, std::time_t mtime);
-
-// Local midnight plus noon of a calendar date, a safe time within that day.
-std::time_t local_noon(int year, int month, int day);
-
-// Text with every "\n" as CR LF, as DOS text files are written.
-std::string crlf(const std::string& text);
+#include "scratch.h"
 
 struct run_result {
     int exit_code = -1;
@@ -35,10 +12,21 @@ struct run_result {
     std::string err;  // error output
 };
 
+struct run_options {
+    long file_size_limit = 0;  // other than 0: writes beyond it fail as on a full disk
+    int user = -1;             // a user id to run as, with that user's group (needs root)
+    long kill_after_us = -1;   // 0 or more: SIGKILL the program this long after it started
+};
+
 // Runs the program in `cwd` with the given arguments. A file size limit other than 0
 // makes writes beyond it fail as on a full disk.
 run_result run_zorvane(const std::string& cwd, const std::vector<std::string>& args = {},
                        long file_size_limit = 0);
+run_result run_zorvane(const std::string& cwd, const std::vector<std::string>& args, const run_options& opt);
+
+// The user id of an unprivileged user to run the program as, when the tests run as
+// root and such a user exists; -1 otherwise.
+int unprivileged_user();
 
 // The log's lines without line ends, with the start and end lines' clock fields cut
 // off after "started at" / "ended at".

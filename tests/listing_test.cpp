@@ -126,6 +126,9 @@ TEST(Pass, AReadOnlyTargetStaysAndTheNewListingWaits)
     EXPECT_EQ(r.err, "remove: Permission denied\nrename: File exists\n");
     EXPECT_EQ(a.file("AREA/FILES.NEW"), "old target");
     EXPECT_EQ(a.file("AREA/ZORVANE.$$$"), "KEEP.ZIP  kept\r\n");
+    EXPECT_EQ(lines_with(a.findings(), "!"),
+              std::vector<std::string>{
+                  "! Unable to replace AREA\\FILES.NEW: Permission denied. The new listing waits as AREA\\ZORVANE.$$$."});
     EXPECT_TRUE(lines_with(a.findings(), "#").empty());
 }
 
@@ -299,6 +302,7 @@ TEST(Pass, ADirectoryThatCannotBeWorkedIsLeftAlone)
                                 "! Unable to open A\\FILES.BBS file...",
                                 "! A\\FILES.BBS: Is a directory. The directory is left as it was.",
                                 "! Unable to open NOWHERE\\ZORVANE.$$$ temp file...",
+                                "! NOWHERE\\: No such file or directory. The directory is left as it was.",
                             }));
     EXPECT_NE(r.out.find("Unable to open temporary file NOWHERE\\ZORVANE.$$$...\n"), std::string::npos);
     EXPECT_TRUE(a.has("A/OLD.ZIP"));

@@ -114,9 +114,10 @@ TEST(Config, LinesSetTheSettings)
     ASSERT_EQ(cfg.ign_file.size(), 4u);
     EXPECT_EQ(cfg.ign_file[3], "THUMBS.DB");
     // "DIR" (no blank) and "DIR 30 " (empty path) would name the root: they add nothing.
-    ASSERT_EQ(cfg.held.size(), 2u);
-    EXPECT_EQ(cfg.held[0], "! DIR line without a path ignored: DIR\n");
-    EXPECT_EQ(cfg.held[1], "! DIR line without a path ignored: DIR 30 \n");
+    ASSERT_EQ(cfg.held.size(), 3u);
+    EXPECT_EQ(cfg.held[0], "! INDENT value longer than three characters, read as 12: INDENT 120\n");
+    EXPECT_EQ(cfg.held[1], "! DIR line without a path ignored: DIR\n");
+    EXPECT_EQ(cfg.held[2], "! DIR line without a path ignored: DIR 30 \n");
 }
 
 TEST(Config, ValueKeywordsWithoutABlankChangeNothing)

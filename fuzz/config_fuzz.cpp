@@ -1,0 +1,29 @@
+// Fuzzes the configuration reader: the input is the configuration file.
+#include "config/config_file.h"
+#include "dos/path.h"
+#include "fuzz_run.h"
+#include "scratch.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
+{
+    run_state run;
+    fuzz_prepare(run);
+    temp_dir t;
+    write_file(t / "ZORVANE.CFG", fuzz_bytes(data, size));
+    run_config& cfg = run.cfg;
+    read_config(t / "ZORVANE.CFG", cfg);
+
+    if (cfg.dirs.size() > max_dirs)
+        fuzz_fail("the directory table holds at most 512 entries");
+    for (const dir_entry& e : cfg.dirs) {
+        if (!well_formed(e))
+            fuzz_fail("a directory entry is a path ending in a separator with an age of five characters");
+    }
+    if (cfg.ign_file.size() > max_ignores)
+        fuzz_fail("the ignore list holds at most 32 names");
+    // The listing must be a file of the area that the scan sees under the same name,
+    // or it could be aged and adopted like any other file.
+    if (!valid_dos_name(cfg.settings.listfile) || !valid_dos_name(cfg.settings.newname))
+        fuzz_fail("the listing and the target are DOS file names");
+    return 0;
+}

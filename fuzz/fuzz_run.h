@@ -1,0 +1,21 @@
+// What the fuzz targets share: a run with its log on /dev/null and its console
+// silenced, and the way a broken rule is reported.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "run/state.h"
+
+// Prepares `run` for a fuzz input: standard output goes to /dev/null, and so does the log.
+void fuzz_prepare(run_state& run);
+
+// Ends the process with the rule that the input broke; the fuzzer keeps the input.
+[[noreturn]] void fuzz_fail(std::string_view rule);
+
+// The text of an input, bytes as they are.
+std::string fuzz_bytes(const unsigned char* data, size_t size);
+
+// A directory entry as the configuration and the Maximus import store one: a path
+// ending in a separator, and an age field of at most five characters.
+bool well_formed(const dir_entry& e);

@@ -1,0 +1,133 @@
+// Fuzzes the directory pass over one area: the input's first byte picks the switches,
+// the rest is the area's listing. The area holds two recent files, an old one and the
+// new listing of an earlier run.
+#include <vector>
+
+#include "dos/clock.h"
+#include "fuzz_run.h"
+#include "listing/pass.h"
+#include "scratch.h"
+
+namespace {
+
+const char* const area_files[] = {"A.ZIP", "B.ZIP", "OLD.ZIP"};
+
+// Whether anything but Ctrl-Zs follows the first Ctrl-Z: the text is cut short, and
+// the area is left as it was rather than lose what follows.
+bool cut_short(const std::string& bytes)
+{
+    size_t z = bytes.find('\x1a');
+    return z != std::string::npos && bytes.find_first_not_of('\x1a', z) != std::string::npos;
+}
+
+// The listing's lines as a DOS text file holds them: up to the first Ctrl-Z, every CR
+// dropped, split at the line ends; a last line without one is a line too.
+std::vector<std::string> text_lines(const std::string& bytes)
+{
+    std::vector<std::string> lines;
+    std::string cur;
+    bool open = false;
+    for (char c : bytes.substr(0, bytes.find('\x1a'))) {
+        if (c == '\r')
+            continue;
+        if (c == '\n') {
+            lines.push_back(cur);
+            cur.clear();
+            open = false;
+        } else {
+            cur += c;
+            open = true;
+        }
+    }
+    if (open)
+        lines.push_back(cur);
+    return lines;
+}
+
+// The entry ADOPT writes for a file of the area, at the default indent of 14.
+bool is_adopted_entry(const std::string& line)
+{
+    for (const std::string f : area_files) {
+        if (line == f + std::string(14 - f.size(), ' ') + "Description missing")
+            return true;
+    }
+    return false;
+}
+
+// Every line written is a line of the old listing, in its order, or an adopted entry
+// of a file of the area after them; without MISSING and NODUPE every old line is kept.
+void check_new_listing(const std::string& written, const std::vector<std::string>& old, bool keeps_all)
+{
+    std::vector<std::string> lines = text_lines(written);
+    std::string as_dos_text;
+    for (const std::string& l : lines)
+        as_dos_text += l + "\r\n";
+    if (written != as_dos_text)
+        fuzz_fail("every line written ends in CR LF, and no other CR is written");
+    size_t next_old = 0, i = 0;
+    for (; i < lines.size(); ++i) {
+        size_t k = next_old;
+        while (k < old.size() && old[k] != lines[i])
+            ++k;
+        if (k == old.size())
+            break;
+        if (keeps_all && k != next_old)
+            fuzz_fail("without MISSING and NODUPE every line is kept");
+        next_old = k + 1;
+    }
+    if (keeps_all && next_old != old.size())
+        fuzz_fail("without MISSING and NODUPE every line is kept");
+    for (; i < lines.size(); ++i) {
+        if (!is_adopted_entry(lines[i]))
+            fuzz_fail("the new listing holds only old lines and adopted entries");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    run_state run;
+    fuzz_prepare(run);
+    run_settings& s = run.cfg.settings;
+    s.miss = data[0] & 1;
+    s.dupe = data[0] & 2;
+    s.adopt = data[0] & 4;
+    s.killold = data[0] & 8;
+    s.verbose = data[0] & 16;
+    if (data[0] & 32) {
+        s.write = true;
+        s.newname = s.listfile;
+    }
+    run.cfg.ign_file = {temp_name, default_new_name, s.listfile};
+    run.curdate = pack_date(dos_now());
+
+    temp_dir t;
+    std::string listing = fuzz_bytes(data + 1, size - 1);
+    write_file(t / "FILES.BBS", listing);
+    for (const char* f : area_files)
+        write_file(t / f, f, std::string(f) == "OLD.ZIP" ? local_noon(2001, 1, 1) : 0);
+    const std::string earlier = "the new listing of an earlier run\r\n";
+    write_file(t / "FILES.NEW", earlier);
+    process_dir(run, dir_entry{t.path + "/", " 30"});
+
+    if (file_exists(t / "ZORVANE.$$$"))
+        fuzz_fail("the temporary listing is put in place or removed");
+    if (!file_exists(t / "A.ZIP") || !file_exists(t / "B.ZIP"))
+        fuzz_fail("a recent file stays");
+    bool left_alone = cut_short(listing);
+    if ((!s.killold || left_alone) && !file_exists(t / "OLD.ZIP"))
+        fuzz_fail("without KILLOLD, or in an area left alone, no file is deleted");
+    if ((!s.write || left_alone) && read_file(t / "FILES.BBS") != listing)
+        fuzz_fail("without WRITE, or in an area left alone, the listing stays as it was");
+    if (left_alone) {
+        if (read_file(t / "FILES.NEW") != earlier)
+            fuzz_fail("an area left alone keeps its earlier new listing");
+        return 0;
+    }
+    check_new_listing(read_file(t / (s.write ? "FILES.BBS" : "FILES.NEW")), text_lines(listing),
+                      !s.miss && !s.dupe);
+    return 0;
+}

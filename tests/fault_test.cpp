@@ -1,0 +1,282 @@
+// Faults of the host: a full disk, read-only files, directories where files belong,
+// directories that cannot be worked, and runs killed at any point. Afterwards the
+// listing, the target and every file that should stay are intact, and the log says
+// what failed.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+
+#include "harness.h"
+
+namespace {
+
+const std::time_t recent = local_noon(2024, 3, 20);
+
+// An area whose listing MISSING and ADOPT change: of `n` listed files every third is
+// gone, and one file is not listed yet. Kept lines carry `description`.
+struct sample_area {
+    std::string rel;  // the area's directory, from the run's directory
+    std::string old_listing;
+    std::string new_listing;         // what a whole run with MISSING and ADOPT writes
+    std::vector<std::string> files;  // the files that must stay, each holding its name
+};
+
+sample_area make_area(const temp_dir& t, const std::string& rel, int n, const std::string& description)
+{
+    sample_area a{rel, "", "", {}};
+    for (int i = 0; i < n; ++i) {
+        std::string name = "F" + std::to_string(i) + ".ZIP";
+        bool gone = i % 3 == 2;
+        std::string line = name + "  " + (gone ? "gone" : description) + "\r\n";
+        a.old_listing += line;
+        if (gone)
+            continue;
+        a.new_listing += line;
+        a.files.push_back(name);
+    }
+    a.files.push_back("NEW.ZIP");
+    a.new_listing += "NEW.ZIP       Description missing\r\n";
+    write_file(t / rel + "/FILES.BBS", a.old_listing);
+    for (const std::string& f : a.files)
+        write_file(t / rel + "/" + f, f, recent);
+    return a;
+}
+
+void expect_files_stay(const temp_dir& t, const sample_area& a)
+{
+    for (const std::string& f : a.files)
+        EXPECT_EQ(read_file(t / a.rel + "/" + f), f) << a.rel << "/" << f;
+}
+
+void write_config(const temp_dir& t, const std::string& lines)
+{
+    write_file(t / "ZORVANE.CFG", crlf("LOG ZORVANE.LOG\nNEWLOG\nMISSING\nADOPT\n" + lines));
+}
+
+std::vector<std::string> errors_logged(const temp_dir& t)
+{
+    return lines_with(log_lines(t / "ZORVANE.LOG"), "!");
+}
+
+}  // namespace
+
+TEST(Fault, AFullDiskAnywhereInTheNewListingPutsNothingInPlace)
+{
+    temp_dir t;
+    sample_area a = make_area(t, "A", 90, std::string(1000, 'd'));
+    const long whole = static_cast<long>(a.new_listing.size());
+    const std::string earlier = "the new listing of an earlier run\r\n";
+    for (const std::string& mode : {std::string(), std::string("WRITE\n")}) {
+        // The disk fills up in the middle, one byte short of the end, or just fits it.
+        for (long limit : {whole / 2, whole - 1, whole}) {
+            SCOPED_TRACE(mode + "limit " + std::to_string(limit) + " of " + std::to_string(whole));
+            write_file(t / "A/FILES.BBS", a.old_listing);
+            write_file(t / "A/FILES.NEW", earlier);
+            write_config(t, mode + "DIR 30 A\n");
+            run_result r = run_zorvane(t.path, {}, limit);
+            EXPECT_EQ(r.exit_code, 0);
+
+            bool fits = limit == whole;
+            bool write = !mode.empty();
+            EXPECT_EQ(read_file(t / "A/FILES.BBS"), write && fits ? a.new_listing : a.old_listing);
+            EXPECT_EQ(read_file(t / "A/FILES.NEW"), !write && fits ? a.new_listing : earlier);
+            EXPECT_FALSE(file_exists(t / "A/ZORVANE.$$$"));
+            expect_files_stay(t, a);
+            EXPECT_EQ(errors_logged(t),
+                      fits ? std::vector<std::string>{}
+                           : std::vector<std::string>{"! Unable to write A\\ZORVANE.$$$ temp file: File too large. "
+                                                      "Nothing was put in place."});
+        }
+    }
+}
+
+TEST(Fault, ReadOnlyFilesStayAndTheLogSaysWhy)
+{
+    struct {
+        const char* what;
+        const char* read_only;  // the file made read-only
+        const char* mode;
+        std::vector<std::string> errors;
+        const char* new_listing_in;  // where the new listing is afterwards, or nothing
+    } cases[] = {
+        {"a listing that is only read", "FILES.BBS", "", {}, "FILES.NEW"},
+        {"a listing that WRITE replaces", "FILES.BBS", "WRITE\n",
+         {"! Unable to replace A\\FILES.BBS: Permission denied. The new listing waits as A\\ZORVANE.$$$."},
+         "ZORVANE.$$$"},
+        {"a temporary listing left behind", "ZORVANE.$$$", "WRITE\n",
+         {"! Unable to open A\\ZORVANE.$$$ temp file...",
+          "! A\\ZORVANE.$$$: Permission denied. The directory is left as it was."},
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir t;
+        sample_area a = make_area(t, "A", 30, "kept");
+        if (std::string(c.read_only) != "FILES.BBS")
+            write_file(t / "A/" + c.read_only, "left behind\r\n");
+        std::string before = read_file(t / "A/" + c.read_only);
+        ASSERT_EQ(::chmod((t / "A/" + c.read_only).c_str(), 0444), 0);
+        write_config(t, std::string(c.mode) + "DIR 30 A\n");
+
+        EXPECT_EQ(run_zorvane(t.path).exit_code, 0);
+        EXPECT_EQ(read_file(t / "A/" + c.read_only), before);
+        EXPECT_EQ(read_file(t / "A/FILES.BBS"), a.old_listing);
+        if (c.new_listing_in != nullptr) {
+            EXPECT_EQ(read_file(t / "A/" + c.new_listing_in), a.new_listing);
+        }
+        expect_files_stay(t, a);
+        EXPECT_EQ(errors_logged(t), c.errors);
+    }
+}
+
+TEST(Fault, ADirectoryWhereAFileBelongsLeavesTheAreaAlone)
+{
+    struct {
+        const char* what;
+        const char* dir;  // the directory made in the area, or nothing
+        const char* mode;
+        bool listed;  // whether the area has its listing
+        std::vector<std::string> errors;
+    } cases[] = {
+        {"a listing that is a directory, with WRITE", "FILES.BBS", "WRITE\n", false,
+         {"! Unable to open A\\FILES.BBS file...", "! A\\FILES.BBS: Is a directory. The directory is left as it was."}},
+        {"a temporary listing that is a directory", "ZORVANE.$$$", "", true,
+         {"! Unable to open A\\ZORVANE.$$$ temp file...",
+          "! A\\ZORVANE.$$$: Is a directory. The directory is left as it was."}},
+        {"the same, where WRITE finds no listing", "ZORVANE.$$$", "WRITE\n", false,
+         {"! Unable to open A\\ZORVANE.$$$ temp file...",
+          "! A\\ZORVANE.$$$: Is a directory. The directory is left as it was."}},
+        {"a target that is a directory", "FILES.NEW", "", true,
+         {"! Unable to replace A\\FILES.NEW: Is a directory. The new listing waits as A\\ZORVANE.$$$."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir t;
+        sample_area a = make_area(t, "A", 30, "kept");
+        if (!c.listed)
+            std::remove((t / "A/FILES.BBS").c_str());
+        make_dir(t / "A/" + c.dir);
+        write_file(t / "A/" + c.dir + "/INSIDE.ZIP", "inside");
+        write_config(t, std::string(c.mode) + "DIR 30 A\n");
+
+        EXPECT_EQ(run_zorvane(t.path).exit_code, 0);
+        EXPECT_EQ(read_file(t / "A/" + c.dir + "/INSIDE.ZIP"), "inside");
+        EXPECT_EQ(file_exists(t / "A/FILES.BBS"), c.listed || std::string(c.dir) == "FILES.BBS");
+        if (c.listed) {
+            EXPECT_EQ(read_file(t / "A/FILES.BBS"), a.old_listing);
+        }
+        expect_files_stay(t, a);
+        EXPECT_EQ(errors_logged(t), c.errors);
+    }
+
+    // An area path that names a file.
+    temp_dir t;
+    write_file(t / "A", "a file, not an area");
+    write_config(t, "DIR 30 A\n");
+    EXPECT_EQ(run_zorvane(t.path).exit_code, 0);
+    EXPECT_EQ(read_file(t / "A"), "a file, not an area");
+    EXPECT_EQ(errors_logged(t), (std::vector<std::string>{"! Unable to open A\\ZORVANE.$$$ temp file...",
+                                                         "! A\\: Not a directory. The directory is left as it was."}));
+}
+
+TEST(Fault, ADirectoryTheProgramMayNotWriteIsLeftAlone)
+{
+    // Root writes any directory: the program then runs as an unprivileged user.
+    run_options as;
+    if (::geteuid() == 0) {
+        as.user = unprivileged_user();
+        if (as.user < 0)
+            GTEST_SKIP() << "running as root, and there is no unprivileged user to run the program as";
+    }
+    for (bool left_behind : {false, true}) {
+        SCOPED_TRACE(left_behind ? "with a writable temporary listing left behind" : "");
+        temp_dir t;
+        sample_area a = make_area(t, "A", 30, "kept");
+        set_mtime(t / "A/F0.ZIP", local_noon(2001, 1, 1));
+        if (left_behind) {
+            write_file(t / "A/ZORVANE.$$$", "left behind\r\n");
+            ASSERT_EQ(::chmod((t / "A/ZORVANE.$$$").c_str(), 0666), 0);
+        }
+        write_config(t, "KILLOLD\nWRITE\nDIR 30 A\n");
+        write_file(t / "ZORVANE.LOG", "", local_noon(2024, 3, 27));
+        ASSERT_EQ(::chmod((t / "ZORVANE.LOG").c_str(), 0666), 0);
+        ASSERT_EQ(::chmod(t.path.c_str(), 0755), 0);
+        ASSERT_EQ(::chmod((t / "A").c_str(), 0555), 0);
+
+        run_result r = run_zorvane(t.path, {}, as);
+        if (r.exit_code == 127 && r.out.empty())
+            GTEST_SKIP() << "the program cannot be run as an unprivileged user from where it was built";
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(read_file(t / "A/FILES.BBS"), a.old_listing);
+        expect_files_stay(t, a);
+        if (!left_behind) {
+            EXPECT_EQ(errors_logged(t), (std::vector<std::string>{
+                                            "! Unable to open A\\ZORVANE.$$$ temp file...",
+                                            "! A\\ZORVANE.$$$: Permission denied. The directory is left as it was.",
+                                        }));
+            continue;
+        }
+        // The run goes on in the file it may write, and says what it could not do.
+        EXPECT_EQ(read_file(t / "A/ZORVANE.$$$"), a.new_listing);
+        EXPECT_EQ(errors_logged(t), (std::vector<std::string>{
+                                        "! Unable to kill F0.ZIP",
+                                        "! Unable to replace A\\FILES.BBS: Permission denied. The new listing "
+                                        "waits as A\\ZORVANE.$$$.",
+                                    }));
+    }
+}
+
+TEST(Fault, AKilledRunLeavesTheOldListingOrTheWholeNewOne)
+{
+    temp_dir t;
+    std::vector<sample_area> areas;
+    for (const char* d : {"A", "B", "C"})
+        areas.push_back(make_area(t, d, 1500, "a description of the file"));
+    write_config(t, "QUIET\nWRITE\nDIR 30 A\nDIR 30 B\nDIR 30 C\n");
+    auto restore = [&] {
+        for (const sample_area& a : areas) {
+            write_file(t / a.rel + "/FILES.BBS", a.old_listing);
+            std::remove((t / a.rel + "/ZORVANE.$$$").c_str());
+        }
+    };
+
+    // A whole run, to know the new listings and how long a run takes.
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(run_zorvane(t.path).exit_code, 0);
+    long took = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+    for (const sample_area& a : areas)
+        ASSERT_EQ(read_file(t / a.rel + "/FILES.BBS"), a.new_listing);
+
+    std::mt19937 random(20240327);
+    std::uniform_int_distribution<long> kill_after(0, took);
+    for (int kill = 0; kill < 60; ++kill) {
+        restore();
+        run_options opt;
+        opt.kill_after_us = kill_after(random);
+        run_zorvane(t.path, {}, opt);
+        SCOPED_TRACE("killed after " + std::to_string(opt.kill_after_us) + " us");
+        bool interrupted_commit = false;
+        for (const sample_area& a : areas) {
+            std::string listing = t / a.rel + "/FILES.BBS";
+            if (file_exists(listing)) {
+                std::string got = read_file(listing);
+                EXPECT_TRUE(got == a.old_listing || got == a.new_listing) << a.rel << ": " << got.size() << " bytes";
+            } else {
+                EXPECT_EQ(read_file(t / a.rel + "/ZORVANE.$$$"), a.new_listing) << a.rel;
+                interrupted_commit = true;
+            }
+        }
+        // The next run finishes what the killed one left.
+        EXPECT_EQ(run_zorvane(t.path).exit_code, 0);
+        for (const sample_area& a : areas) {
+            EXPECT_EQ(read_file(t / a.rel + "/FILES.BBS"), a.new_listing) << a.rel;
+            EXPECT_FALSE(file_exists(t / a.rel + "/ZORVANE.$$$")) << a.rel;
+        }
+        EXPECT_EQ(lines_with(log_lines(t / "ZORVANE.LOG"), "# Writing").size(), areas.size() + interrupted_commit);
+    }
+}
