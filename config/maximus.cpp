@@ -39,11 +39,15 @@ void take_line(run_state& run, const std::string& line, pending_area& area)
         }
     } else if (keyword_matches(line, "%Day", 4)) {
         auto age = take_age(line);
-        if (age && !number_fits(line, line.find(' '), 5)) {
+        int whole = whole_age(line);
+        if (whole > max_age || whole < -max_age) {
             // Cut short to its five characters it would be another, smaller age.
             log_line(run.log, "! %%Days age longer than its five characters, the area is never aged: %s\n", {line});
             area.age = "     ";
         } else if (age && age->find_first_not_of(' ') != std::string::npos) {
+            if (!number_fits(line, line.find(' '), 5))
+                log_line(run.log, "! %%Days age runs past its five characters, read as %d: %s\n",
+                         {read_int(*age), line});
             area.age = *age;
         }
     } else if (ends_area(line)) {

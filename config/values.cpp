@@ -54,6 +54,12 @@ bool number_fits(std::string_view line, size_t from, size_t width)
     return read_int(line.substr(from, width)) == read_int(line.substr(from));
 }
 
+int whole_age(std::string_view line)
+{
+    size_t blank = line.find(' ');
+    return blank == std::string_view::npos ? 0 : read_int(line.substr(blank));
+}
+
 bool keyword_matches(std::string_view line, std::string_view keyword, size_t n)
 {
     return line.size() >= n && same_dos_name(line.substr(0, n), keyword.substr(0, n));

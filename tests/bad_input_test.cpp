@@ -192,8 +192,8 @@ TEST(BadInput, ValuesFarLongerThanTheirFields)
 TEST(BadInput, NumbersThatOverflowTheirFields)
 {
     // Cut to its five characters, 99999999999 would be 9999 days, which ages out a file
-    // of 2001 against 2024; DIR, four blanks and 30 would be 3.
-    for (const std::string dir : {"DIR 99999999999 A", "DIR    30 A"}) {
+    // of 2001 against 2024.
+    for (const std::string dir : {"DIR 99999999999 A", "DIR -99999999999 A"}) {
         SCOPED_TRACE(dir);
         bad_input_run b;
         write_file(b.t / "A/OLD.ZIP", "old", ancient);
@@ -201,6 +201,14 @@ TEST(BadInput, NumbersThatOverflowTheirFields)
         EXPECT_EQ(read_file(b.t / "A/OLD.ZIP"), "old");
         EXPECT_EQ(b.errors(),
                   std::vector<std::string>{"! DIR age longer than its five characters, the area is never aged: " + dir});
+    }
+    {
+        // DIR, four blanks and 30 reads as 3, as the field gives it; the log says so.
+        bad_input_run b;
+        write_file(b.t / "A/OLD.ZIP", "old", ancient);
+        b.run("DIR    30 A\r\n");
+        EXPECT_EQ(b.errors(),
+                  std::vector<std::string>{"! DIR age runs past its five characters, read as 3: DIR    30 A"});
     }
 
     bad_input_run b;
