@@ -33,8 +33,11 @@ bool exists_exactly(const folder& f, std::string_view name)
 std::string host_name_of(const folder& f, std::string_view name)
 {
     const folder_entry* e = lookup(f, name);
-    if (e != nullptr && e->host_name == name)
+    if (e != nullptr && (e->host_name == name || !e->respelled))
         return e->host_name;
+    // Only another spelling listed with it, or a file not listed at all, can exist
+    // under exactly this spelling; asking the host for every name would double the
+    // lookups of a pass that deletes many files.
     if (exists_exactly(f, name))
         return std::string(name);
     return e != nullptr ? e->host_name : std::string();
@@ -46,6 +49,7 @@ void index_entry(folder& f, size_t i)
     auto [it, fresh] = f.by_upper.emplace(up, i);
     if (fresh)
         return;
+    f.entries[i].respelled = f.entries[it->second].respelled = true;
     if (f.entries[i].host_name == up) {
         f.entries[it->second].shadowed = true;
         it->second = i;

@@ -31,6 +31,7 @@ struct find_t {
 struct folder_entry {
     std::string host_name;
     bool shadowed = false;  // another spelling of the same name stands for it, or it was removed
+    bool respelled = false; // the host listed other spellings of the same name
 };
 
 struct folder {
