@@ -2,8 +2,21 @@
 #include "listing/name_field.h"
 #include "listing/rewrite.h"
 
-int copy_listing(run_state& run, const listing_table& table, const dir_list& dl, text_in& fp_in,
-                 text_out& fp_out)
+namespace {
+
+// Whether the file that named line i names is in the directory. The line is the one
+// the first read entered, unless the listing changed in between.
+bool is_present(const listing_table& table, size_t i, std::string_view name)
+{
+    if (i < table.files.size() && table.files[i] == name)
+        return table.use[i]->present;
+    auto it = table.names.find(dos_upper(name));
+    return it != table.names.end() && it->second.present;
+}
+
+}  // namespace
+
+int copy_listing(run_state& run, const listing_table& table, text_in& fp_in, text_out& fp_out)
 {
     std::string line;
     bool ended;
@@ -13,7 +26,7 @@ int copy_listing(run_state& run, const listing_table& table, const dir_list& dl,
         std::string_view name = name_field(line);
         if (!name.empty()) {
             size_t i = named++;
-            if (dl.present.count(dos_upper(name)) != 0) {
+            if (is_present(table, i, name)) {
                 keep = kept_by_dupes(table, i);
             } else if (run.cfg.settings.miss) {
                 log_line(run.log, "* Missing file: %s\n", {line});

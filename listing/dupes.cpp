@@ -1,4 +1,3 @@
-#include "dos/path.h"
 #include "listing/reader.h"
 
 // Comparing every pair of lines gives, for line i, one message for every later line
@@ -7,7 +6,7 @@
 void find_dupes(run_state& run, listing_table& table)
 {
     for (size_t i = 0; i < table.files.size(); ++i) {
-        name_use& use = table.names[dos_upper(table.files[i])];
+        name_use& use = *table.use[i];
         std::uint32_t later = use.lines - ++use.passed;
         if (later == 0)
             continue;

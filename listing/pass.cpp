@@ -154,11 +154,11 @@ void process_dir(run_state& run, const dir_entry& entry)
     find_dupes(run, table);
 
     dir_list dl;
-    scan_dir(run, entry, dir, dl);
+    scan_dir(run, entry, dir, table, dl);
 
     bool copied = open_listing(run, dir, p, fp_in, true) &&
                   read_whole(run, p, fp_in,
-                             [&](text_in& in) { return copy_listing(run, table, dl, in, fp_out); });
+                             [&](text_in& in) { return copy_listing(run, table, in, fp_out); });
     if (!copied) {
         discard_temp(dir, fp_out);
         return;

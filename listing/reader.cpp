@@ -14,7 +14,9 @@ int read_listing(text_in& fp_in, listing_table& table)
             continue;
         table.files.emplace_back(name);
         table.dup_file.emplace_back(name);
-        ++table.names[dos_upper(name)].lines;
+        name_use& use = table.names[dos_upper(name)];
+        ++use.lines;
+        table.use.push_back(&use);
     }
     return fp_in.err;
 }

@@ -11,8 +11,7 @@
 // unless it is a removed duplicate; a line whose file is missing is reported, and
 // dropped in MISSING mode. A line that names no file goes with the named line above
 // it. Every line written ends in a line end. Returns 0 or the read error.
-int copy_listing(run_state& run, const listing_table& table, const dir_list& dl, text_in& fp_in,
-                 text_out& fp_out);
+int copy_listing(run_state& run, const listing_table& table, text_in& fp_in, text_out& fp_out);
 
 // Appends an entry for every file the listing does not name (ADOPT), or reports it.
 // In DIZ mode an adopted archive's own description file describes it.

@@ -47,7 +47,7 @@ void age_file(run_state& run, const dir_entry& entry, folder& dir, dir_list& dl,
 
 }  // namespace
 
-void scan_dir(run_state& run, const dir_entry& entry, folder& dir, dir_list& dl)
+void scan_dir(run_state& run, const dir_entry& entry, folder& dir, listing_table& table, dir_list& dl)
 {
     dl = dir_list{};
     std::uint16_t limit = age_limit(run.curdate, read_int(entry.cfg_day));
@@ -60,7 +60,10 @@ void scan_dir(run_state& run, const dir_entry& entry, folder& dir, dir_list& dl)
         if (limit > f.wr_date)
             age_file(run, entry, dir, dl, f, limit);
     }
-    dl.present.reserve(dl.dlist.size());
-    for (const std::string& name : dl.dlist)
-        dl.present.insert(name);
+    dl.use.reserve(dl.dlist.size());
+    for (const std::string& name : dl.dlist) {
+        name_use& use = table.names[name];
+        use.present = true;
+        dl.use.push_back(&use);
+    }
 }
