@@ -43,6 +43,22 @@ std::string host_name_of(const folder& f, std::string_view name)
     return e != nullptr ? e->host_name : std::string();
 }
 
+// The mode of the file `host`, which `name` stands for: as the search found it, or
+// as the host tells it now.
+int mode_of(const folder& f, std::string_view name, const std::string& host, mode_t& mode)
+{
+    const folder_entry* e = lookup(f, name);
+    if (e != nullptr && e->host_name == host && e->found_mode != 0) {
+        mode = e->found_mode;
+        return 0;
+    }
+    struct stat st;
+    if (::fstatat(f.dir_fd.fd, host.c_str(), &st, 0) != 0)
+        return errno;
+    mode = st.st_mode;
+    return 0;
+}
+
 void index_entry(folder& f, size_t i)
 {
     std::string up = dos_upper(f.entries[i].host_name);
@@ -87,6 +103,7 @@ int fill(const folder& f, const folder_entry& e, find_t& found)
     struct stat st;
     if (::fstatat(f.dir_fd.fd, e.host_name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode))
         return ENOENT;
+    e.found_mode = st.st_mode;
     dos_datetime when = dos_local_time(st.st_mtime);
     found.name = dos_upper(e.host_name);
     found.wr_date = pack_date(when);
@@ -161,12 +178,12 @@ int folder_remove(folder& f, std::string_view name)
     std::string host = host_name_of(f, name);
     if (host.empty())
         return ENOENT;
-    struct stat st;
-    if (::fstatat(f.dir_fd.fd, host.c_str(), &st, 0) != 0)
-        return errno;
-    if (S_ISDIR(st.st_mode))
+    mode_t mode = 0;
+    if (int err = mode_of(f, name, host, mode); err != 0)
+        return err;
+    if (S_ISDIR(mode))
         return EISDIR;
-    if (!(st.st_mode & S_IWUSR))
+    if (!(mode & S_IWUSR))
         return EACCES;
     if (::unlinkat(f.dir_fd.fd, host.c_str(), 0) != 0)
         return errno;

@@ -7,6 +7,8 @@
 // them, and nothing done by name reaches them, except a lookup of their exact spelling.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,6 +34,9 @@ struct folder_entry {
     std::string host_name;
     bool shadowed = false;  // another spelling of the same name stands for it, or it was removed
     bool respelled = false; // the host listed other spellings of the same name
+    // The file's mode as the directory search last found it, or 0: deleting a file the
+    // search has just returned then needs no second look at it.
+    mutable mode_t found_mode = 0;
 };
 
 struct folder {
