@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <memory>
 
 namespace {
@@ -102,7 +103,15 @@ bool same_dos_name(std::string_view a, std::string_view b)
 
 bool valid_dos_name(std::string_view name)
 {
-    static constexpr std::string_view forbidden = " \"*+,/:;<=>?[\\]|";
+    // A table, since every file of every area is checked, character by character.
+    static const std::array<bool, 256> forbidden = [] {
+        std::array<bool, 256> t{};
+        for (int c = 0; c < 32; ++c)
+            t[c] = true;
+        for (unsigned char c : std::string_view(" \"*+,/:;<=>?[\\]|"))
+            t[c] = true;
+        return t;
+    }();
     size_t dot = name.find('.');
     std::string_view base = name.substr(0, dot);
     std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
@@ -111,7 +120,7 @@ bool valid_dos_name(std::string_view name)
     if (dot != std::string_view::npos && (ext.empty() || ext.size() > 3))
         return false;
     for (char c : name) {
-        if (static_cast<unsigned char>(c) < 32 || forbidden.find(c) != std::string_view::npos)
+        if (forbidden[static_cast<unsigned char>(c)])
             return false;
     }
     return ext.find('.') == std::string_view::npos;

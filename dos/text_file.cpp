@@ -13,15 +13,14 @@ namespace {
 constexpr size_t chunk_size = 64 * 1024;
 constexpr char ctrl_z = 26;
 
-// Reads the next chunk into `buf`: its size, 0 at the end of the file, or -1 with errno.
-ssize_t read_chunk(const text_in& in, std::string& buf)
+// Reads the next chunk into `buf`, which holds chunk_size bytes: the number of bytes
+// read, 0 at the end of the file, or -1 with errno.
+ssize_t read_chunk(const text_in& in, char* buf)
 {
-    buf.resize(chunk_size);
     ssize_t n;
     do {
-        n = ::read(in.fd.fd, buf.data(), chunk_size);
+        n = ::read(in.fd.fd, buf, chunk_size);
     } while (n < 0 && errno == EINTR);
-    buf.resize(n > 0 ? static_cast<size_t>(n) : 0);
     return n;
 }
 
@@ -36,14 +35,14 @@ int check_after_ctrl_z(const text_in& in, std::string_view rest)
 {
     if (!only_ctrl_z(rest))
         return text_cut_short;
-    std::string more;
+    std::string more(chunk_size, '\0');
     for (;;) {
-        ssize_t n = read_chunk(in, more);
+        ssize_t n = read_chunk(in, more.data());
         if (n < 0)
             return errno;
         if (n == 0)
             return 0;
-        if (!only_ctrl_z(more))
+        if (!only_ctrl_z(std::string_view(more.data(), static_cast<size_t>(n))))
             return text_cut_short;
     }
 }
@@ -51,20 +50,24 @@ int check_after_ctrl_z(const text_in& in, std::string_view rest)
 // Reads the next chunk into the buffer; false when nothing more is to come.
 bool refill(text_in& in)
 {
+    if (!in.buf)
+        in.buf.reset(new char[chunk_size]);
     in.pos = 0;
-    ssize_t n = read_chunk(in, in.buf);
+    in.end = 0;
+    ssize_t n = read_chunk(in, in.buf.get());
     if (n <= 0) {
         in.err = n < 0 ? errno : 0;
         in.done = true;
         return false;
     }
-    if (const void* z = std::memchr(in.buf.data(), ctrl_z, in.buf.size())) {
-        size_t at = static_cast<size_t>(static_cast<const char*>(z) - in.buf.data());
-        in.err = check_after_ctrl_z(in, std::string_view(in.buf).substr(at + 1));
-        in.buf.resize(at);
+    in.end = static_cast<size_t>(n);
+    if (const void* z = std::memchr(in.buf.get(), ctrl_z, in.end)) {
+        size_t at = static_cast<size_t>(static_cast<const char*>(z) - in.buf.get());
+        in.err = check_after_ctrl_z(in, std::string_view(in.buf.get() + at + 1, in.end - at - 1));
+        in.end = at;
         in.done = true;
     }
-    return !in.buf.empty();
+    return in.end != 0;
 }
 
 void append_without_cr(std::string& line, const char* p, size_t n)
@@ -124,10 +127,10 @@ bool text_read_line(text_in& in, std::string& line, bool& ended)
     line.clear();
     ended = false;
     for (;;) {
-        if (in.pos >= in.buf.size() && (in.done || !refill(in)))
+        if (in.pos >= in.end && (in.done || !refill(in)))
             return !line.empty();
-        const char* start = in.buf.data() + in.pos;
-        size_t avail = in.buf.size() - in.pos;
+        const char* start = in.buf.get() + in.pos;
+        size_t avail = in.end - in.pos;
         const char* nl = static_cast<const char*>(std::memchr(start, '\n', avail));
         size_t take = nl ? static_cast<size_t>(nl - start) : avail;
         append_without_cr(line, start, take);
@@ -168,6 +171,14 @@ void text_write(text_out& out, std::string_view text)
         out.buf.append("\r\n", 2);
         text.remove_prefix(nl + 1);
     }
+    if (out.buf.size() >= chunk_size)
+        flush(out);
+}
+
+void text_write_line(text_out& out, std::string_view line)
+{
+    out.buf.append(line.data(), line.size());
+    out.buf.append("\r\n", 2);
     if (out.buf.size() >= chunk_size)
         flush(out);
 }

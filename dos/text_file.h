@@ -3,6 +3,7 @@
 // 127 included. Both sides are buffered.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -15,8 +16,9 @@ constexpr int text_cut_short = -1;
 
 struct text_in {
     unique_fd fd;
-    std::string buf;
+    std::unique_ptr<char[]> buf;  // not a string, which would zero its bytes for every read
     size_t pos = 0;
+    size_t end = 0;     // the bytes of buf read and not cut off by Ctrl-Z
     bool done = false;  // nothing more to read: end of file, Ctrl-Z or an error
     int err = 0;        // the read error that ended the file, text_cut_short, or 0
 };
@@ -46,6 +48,9 @@ int text_open_write(const std::string& path, open_mode mode, text_out& out);
 
 // Writes text, each "\n" as CR LF.
 void text_write(text_out& out, std::string_view text);
+
+// Writes a line that holds no line end, and a line end.
+void text_write_line(text_out& out, std::string_view line);
 
 // Writes out what is buffered and forces it to the disk. Returns the first error.
 int text_sync(text_out& out);

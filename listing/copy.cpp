@@ -36,10 +36,8 @@ int copy_listing(run_state& run, const listing_table& table, text_in& fp_in, tex
                 keep = true;
             }
         }
-        if (keep) {
-            text_write(fp_out, line);
-            text_write(fp_out, "\n");
-        }
+        if (keep)
+            text_write_line(fp_out, line);
     }
     return fp_in.err;
 }
