@@ -139,11 +139,15 @@ int folder_open(std::string_view dos_dir, folder& f)
         std::string_view n = e->d_name;
         if (n == "." || n == "..")
             continue;
-        f.entries.push_back({std::string(n), false});
-        index_entry(f, f.entries.size() - 1);
+        f.entries.push_back({std::string(n)});
     }
     int err = errno;
     ::closedir(d);
+    // Indexed once all are read, in a table of the right size: growing it entry by
+    // entry rehashed every name many times over.
+    f.by_upper.reserve(f.entries.size());
+    for (size_t i = 0; i < f.entries.size(); ++i)
+        index_entry(f, i);
     return err;
 }
 

@@ -147,6 +147,9 @@ void process_dir(run_state& run, const dir_entry& entry)
         log_line(run.log, "~ Killing files old %d days old.\n", {read_int(entry.cfg_day)});
 
     listing_table table;
+    // Sized once: the table takes the names of the listing and of the directory, and
+    // a listing names about as many files as its directory holds.
+    table.names.reserve(dir.entries.size());
     if (!read_whole(run, p, fp_in, [&](text_in& in) { return read_listing(in, table); })) {
         discard_temp(dir, fp_out);
         return;

@@ -5,7 +5,6 @@
 
 int read_listing(text_in& fp_in, listing_table& table)
 {
-    table = listing_table{};
     std::string line;
     bool ended;
     while (text_read_line(fp_in, line, ended)) {

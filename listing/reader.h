@@ -5,7 +5,7 @@
 #include "listing/tables.h"
 #include "run/state.h"
 
-// Reads the listing to its end and fills the table. Returns 0 or the read error.
+// Reads the listing to its end into the table, which is empty. Returns 0 or the read error.
 int read_listing(text_in& fp_in, listing_table& table);
 
 // Reports lines that name the same file (ignoring case), one message per pair of
