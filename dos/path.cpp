@@ -46,12 +46,12 @@ std::string join(const std::string& dir, std::string_view name)
     return dir + "/" + std::string(name);
 }
 
-}  // namespace
-
-std::string host_path(std::string_view dos_path)
+// The path with its components joined by slashes; with `look`, each spelled as it
+// exists, as host_path says.
+std::string spell_path(std::string_view dos_path, bool look)
 {
     std::string out = (!dos_path.empty() && is_separator(dos_path[0])) ? "/" : "";
-    bool found_so_far = true;
+    bool found_so_far = look;
     size_t i = 0;
     while (i < dos_path.size()) {
         if (is_separator(dos_path[i])) {
@@ -75,6 +75,18 @@ std::string host_path(std::string_view dos_path)
         out = candidate;
     }
     return out.empty() ? "." : out;
+}
+
+}  // namespace
+
+std::string host_path(std::string_view dos_path)
+{
+    // A path that exists as written, as most do, needs one look instead of one for
+    // every component: a run over 500 areas made 2,000 such looks.
+    std::string as_written = spell_path(dos_path, false);
+    if (exists(as_written))
+        return as_written;
+    return spell_path(dos_path, true);
 }
 
 bool host_can_name(std::string_view path)
