@@ -5,13 +5,18 @@ std::string format_message(std::string_view format, std::initializer_list<msg_ar
     std::string out;
     out.reserve(format.size() + 32);
     const msg_arg* arg = args.begin();
-    for (size_t i = 0; i < format.size(); ++i) {
-        char c = format[i];
-        if (c != '%' || i + 1 == format.size()) {
-            out += c;
-            continue;
+    size_t i = 0;
+    while (i < format.size()) {
+        // The text up to the next conversion goes in whole, not byte by byte: every
+        // finding of a run is one of these messages.
+        size_t pct = format.find('%', i);
+        if (pct == std::string_view::npos || pct + 1 == format.size()) {
+            out.append(format.substr(i));
+            break;
         }
-        char conv = format[++i];
+        out.append(format.substr(i, pct - i));
+        char conv = format[pct + 1];
+        i = pct + 2;
         if (conv == '%') {
             out += '%';
         } else if (arg != args.end()) {
