@@ -28,13 +28,13 @@ std::string description_of(run_state& run, const folder& dir, const std::string&
 
 }  // namespace
 
-void adopt_files(run_state& run, const listing_table&, const dir_list& dl, const folder& dir,
+void adopt_files(run_state& run, const listing_table& table, const dir_list& dl, const folder& dir,
                  text_out& fp_out)
 {
     const run_settings& s = run.cfg.settings;
     for (size_t k = 0; k < dl.dlist.size(); ++k) {
         const std::string& name = dl.dlist[k];
-        if (dl.use[k]->lines != 0)
+        if (table.names.uses[dl.use[k]].lines != 0)
             continue;
         if (!s.adopt) {
             log_line(run.log, "+ No Adoption: %s would have been adopted\n", {name});

@@ -9,9 +9,9 @@ namespace {
 bool is_present(const listing_table& table, size_t i, std::string_view name)
 {
     if (i < table.files.size() && table.files[i] == name)
-        return table.use[i]->present;
-    auto it = table.names.find(dos_upper(name));
-    return it != table.names.end() && it->second.present;
+        return table.names.uses[table.use[i]].present;
+    const name_use* use = find_name(table.names, dos_upper(name));
+    return use != nullptr && use->present;
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 void find_dupes(run_state& run, listing_table& table)
 {
     for (size_t i = 0; i < table.files.size(); ++i) {
-        name_use& use = *table.use[i];
+        name_use& use = table.names.uses[table.use[i]];
         std::uint32_t later = use.lines - ++use.passed;
         if (later == 0)
             continue;

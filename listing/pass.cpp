@@ -149,7 +149,7 @@ void process_dir(run_state& run, const dir_entry& entry)
     listing_table table;
     // Sized once: the table takes the names of the listing and of the directory, and
     // a listing names about as many files as its directory holds.
-    table.names.reserve(dir.entries.size());
+    reserve_names(table.names, dir.entries.size());
     if (!read_whole(run, p, fp_in, [&](text_in& in) { return read_listing(in, table); })) {
         discard_temp(dir, fp_out);
         return;

@@ -13,9 +13,9 @@ int read_listing(text_in& fp_in, listing_table& table)
             continue;
         table.files.emplace_back(name);
         table.dup_file.emplace_back(name);
-        name_use& use = table.names[dos_upper(name)];
-        ++use.lines;
-        table.use.push_back(&use);
+        std::uint32_t k = enter_name(table.names, dos_upper(name));
+        ++table.names.uses[k].lines;
+        table.use.push_back(k);
     }
     return fp_in.err;
 }

@@ -62,8 +62,8 @@ void scan_dir(run_state& run, const dir_entry& entry, folder& dir, listing_table
     }
     dl.use.reserve(dl.dlist.size());
     for (const std::string& name : dl.dlist) {
-        name_use& use = table.names[name];
-        use.present = true;
-        dl.use.push_back(&use);
+        std::uint32_t k = enter_name(table.names, name);
+        table.names.uses[k].present = true;
+        dl.use.push_back(k);
     }
 }

@@ -3,31 +3,25 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
-struct name_use {
-    std::uint32_t lines = 0;   // listing lines that name the file
-    std::uint32_t passed = 0;  // of them, those the duplicate check has gone past
-    bool present = false;      // the directory list holds the file
-};
+#include "listing/names.h"
 
 // Only lines that name a file are entered; a line with an empty name field belongs
 // to the named line above it. The names of the directory's files are entered in
 // `names` too, once the scan has found them, and every named line and every file
-// keeps a pointer to its entry: each name is hashed once in a pass, not once in
-// every step that asks about it (unordered_map's elements stay where they are).
+// keeps the index of its entry: each name is hashed once in a pass, not once in
+// every step that asks about it.
 struct listing_table {
     std::vector<std::string> files;     // name field of each named line, as written
     std::vector<std::string> dup_file;  // a copy, emptied when the line is a removed duplicate
-    std::vector<name_use*> use;         // the entry in `names` of each named line
-    std::unordered_map<std::string, name_use> names;  // upper-case name -> its use
+    std::vector<std::uint32_t> use;     // the entry in `names` of each named line
+    name_table names;
 };
 
 struct dir_list {
-    std::vector<std::string> dlist;    // files found and kept, in search order
-    std::vector<const name_use*> use;  // each file's entry in the listing's `names`
+    std::vector<std::string> dlist;  // files found and kept, in search order
+    std::vector<std::uint32_t> use;  // each file's entry in the listing's `names`
 };
 
 // Whether the named line `i` survived the duplicate check.
