@@ -29,10 +29,10 @@ bool exists_exactly(const folder& f, std::string_view name)
     return ::fstatat(f.dir_fd.fd, std::string(name).c_str(), &st, 0) == 0;
 }
 
-// The host spelling that an operation on `name` works on, or empty when none exists.
-std::string host_name_of(const folder& f, std::string_view name)
+// The host spelling that an operation on `name` works on, or empty when none exists;
+// `e` is the entry that stands for the name, or nullptr.
+std::string host_name_of(const folder& f, std::string_view name, const folder_entry* e)
 {
-    const folder_entry* e = lookup(f, name);
     if (e != nullptr && (e->host_name == name || !e->respelled))
         return e->host_name;
     // Only another spelling listed with it, or a file not listed at all, can exist
@@ -43,11 +43,15 @@ std::string host_name_of(const folder& f, std::string_view name)
     return e != nullptr ? e->host_name : std::string();
 }
 
-// The mode of the file `host`, which `name` stands for: as the search found it, or
-// as the host tells it now.
-int mode_of(const folder& f, std::string_view name, const std::string& host, mode_t& mode)
+std::string host_name_of(const folder& f, std::string_view name)
 {
-    const folder_entry* e = lookup(f, name);
+    return host_name_of(f, name, lookup(f, name));
+}
+
+// The mode of the file `host`, which the entry `e` (or nullptr) stands for: as the
+// search found it, or as the host tells it now.
+int mode_of(const folder& f, const folder_entry* e, const std::string& host, mode_t& mode)
+{
     if (e != nullptr && e->host_name == host && e->found_mode != 0) {
         mode = e->found_mode;
         return 0;
@@ -74,10 +78,10 @@ void index_entry(folder& f, size_t i)
     }
 }
 
-// Drops a file that is gone from the index, if the index holds that spelling.
-void forget(folder& f, const std::string& host)
+// Drops the file `host`, which is gone, from the index, if the index holds that
+// spelling at `it`, its name's place.
+void forget(folder& f, std::unordered_map<std::string, size_t>::iterator it, const std::string& host)
 {
-    auto it = f.by_upper.find(dos_upper(host));
     if (it == f.by_upper.end() || f.entries[it->second].host_name != host)
         return;
     f.entries[it->second].shadowed = true;
@@ -179,11 +183,14 @@ void folder_add(folder& f, std::string_view name)
 
 int folder_remove(folder& f, std::string_view name)
 {
-    std::string host = host_name_of(f, name);
+    // One lookup serves the whole deletion: a pass may delete thousands of files.
+    auto it = f.by_upper.find(dos_upper(name));
+    const folder_entry* e = it == f.by_upper.end() ? nullptr : &f.entries[it->second];
+    std::string host = host_name_of(f, name, e);
     if (host.empty())
         return ENOENT;
     mode_t mode = 0;
-    if (int err = mode_of(f, name, host, mode); err != 0)
+    if (int err = mode_of(f, e, host, mode); err != 0)
         return err;
     if (S_ISDIR(mode))
         return EISDIR;
@@ -191,7 +198,7 @@ int folder_remove(folder& f, std::string_view name)
         return EACCES;
     if (::unlinkat(f.dir_fd.fd, host.c_str(), 0) != 0)
         return errno;
-    forget(f, host);
+    forget(f, it, host);
     return 0;
 }
 
@@ -212,7 +219,7 @@ int folder_rename(folder& f, std::string_view from, std::string_view to)
     int err = rename_no_replace(f.dir_fd.fd, from_host, std::string(to));
     if (err != 0)
         return err;
-    forget(f, from_host);
+    forget(f, f.by_upper.find(dos_upper(from_host)), from_host);
     folder_add(f, to);
     return 0;
 }
