@@ -143,6 +143,27 @@ bool text_read_line(text_in& in, std::string& line, bool& ended)
     }
 }
 
+bool text_read_view(text_in& in, std::string& spill, std::string_view& line, bool& ended)
+{
+    if (in.pos < in.end || (!in.done && refill(in))) {
+        const char* start = in.buf.get() + in.pos;
+        size_t avail = in.end - in.pos;
+        if (const void* nl = std::memchr(start, '\n', avail)) {
+            size_t take = static_cast<size_t>(static_cast<const char*>(nl) - start);
+            size_t body = take > 0 && start[take - 1] == '\r' ? take - 1 : take;
+            if (std::memchr(start, '\r', body) == nullptr) {
+                line = std::string_view(start, body);
+                in.pos += take + 1;
+                ended = true;
+                return true;
+            }
+        }
+    }
+    bool more = text_read_line(in, spill, ended);
+    line = spill;
+    return more;
+}
+
 int text_open_write(const std::string& path, open_mode mode, text_out& out)
 {
     out = text_out{};

@@ -32,6 +32,12 @@ int text_open_read(const std::string& path, text_in& in);
 // end of the file; `in.err` then tells whether an error ended it.
 bool text_read_line(text_in& in, std::string& line, bool& ended);
 
+// Reads the next line as text_read_line does, but hands it out as a view that lasts
+// until the next read: into the file's buffer when the line lies in it whole and holds
+// no CR but the one before its line end, as nearly every line does, and into `spill`
+// otherwise. A pass over a listing then copies none of its lines.
+bool text_read_view(text_in& in, std::string& spill, std::string_view& line, bool& ended);
+
 struct text_out {
     unique_fd fd;
     std::string buf;

@@ -18,11 +18,12 @@ bool is_present(const listing_table& table, size_t i, std::string_view name)
 
 int copy_listing(run_state& run, const listing_table& table, text_in& fp_in, text_out& fp_out)
 {
-    std::string line;
+    std::string spill;
+    std::string_view line;
     bool ended;
     size_t named = 0;
     bool keep = true;  // lines above the first named line are always kept
-    while (text_read_line(fp_in, line, ended)) {
+    while (text_read_view(fp_in, spill, line, ended)) {
         std::string_view name = name_field(line);
         if (!name.empty()) {
             size_t i = named++;

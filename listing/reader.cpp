@@ -5,9 +5,10 @@
 
 int read_listing(text_in& fp_in, listing_table& table)
 {
-    std::string line;
+    std::string spill;
+    std::string_view line;
     bool ended;
-    while (text_read_line(fp_in, line, ended)) {
+    while (text_read_view(fp_in, spill, line, ended)) {
         std::string_view name = name_field(line);
         if (name.empty())
             continue;

@@ -185,6 +185,36 @@ TEST(TextFiles, ReadingTakesLongLinesWhole)
     EXPECT_FALSE(text_read_line(in, line, ended));
 }
 
+// The listing passes read lines as views into the read buffer; they must see exactly
+// the lines that copies give, also where a line crosses the buffer's edge.
+TEST(TextFiles, ViewsAndCopiesGiveTheSameLines)
+{
+    using namespace std::string_literals;
+    const std::string edge(64 * 1024 - 3, 'e');
+    const std::vector<std::string> files = {
+        "one\r\ntw\ro\n\0\xb0\xff\n\n\r\nlast\x1a"s,
+        "a\r\r\nb\rc\r\n\r\r\nno end"s,
+        edge + "\r\nnext\r\n" + edge + "\r\r\n" + std::string(70000, 'x') + "\r\n",
+        ""s,
+    };
+    temp_dir t;
+    for (const std::string& bytes : files) {
+        write_file(t / "in", bytes);
+        std::vector<std::pair<std::string, bool>> copies, views;
+        text_in in;
+        std::string line, spill;
+        std::string_view view;
+        bool ended;
+        ASSERT_EQ(text_open_read(t / "in", in), 0);
+        while (text_read_line(in, line, ended))
+            copies.emplace_back(line, ended);
+        ASSERT_EQ(text_open_read(t / "in", in), 0);
+        while (text_read_view(in, spill, view, ended))
+            views.emplace_back(view, ended);
+        EXPECT_EQ(views, copies);
+    }
+}
+
 TEST(TextFiles, WritingEndsLinesInCrLfAndRefusesReadOnlyFiles)
 {
     temp_dir t;
