@@ -85,13 +85,13 @@ void do_dir(const std::string& line, run_config& cfg)
     // 99999999999 would age out files older than 9999 days): such an area is not aged.
     // An age that extra blanks push past the field is read as the field gives it
     // (DIR and four blanks and 30 gives 3), and the log says so.
-    int whole = whole_age(line);
-    if (whole > max_age || whole < -max_age) {
+    age_fit fit = fit_of_age(line);
+    if (fit == age_fit::too_large) {
         cfg.held.push_back("! DIR age longer than its five characters, the area is never aged: " + line + "\n");
         add_dir_entry(cfg.dirs, *path, "");
         return;
     }
-    if (!number_fits(line, line.find(' '), 5))
+    if (fit == age_fit::runs_past)
         cfg.held.push_back("! DIR age runs past its five characters, read as " +
                            std::to_string(read_int(*take_age(line))) + ": " + line + "\n");
     add_dir_entry(cfg.dirs, *path, *take_age(line));

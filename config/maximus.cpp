@@ -39,13 +39,13 @@ void take_line(run_state& run, const std::string& line, pending_area& area)
         }
     } else if (keyword_matches(line, "%Day", 4)) {
         auto age = take_age(line);
-        int whole = whole_age(line);
-        if (whole > max_age || whole < -max_age) {
+        age_fit fit = fit_of_age(line);
+        if (fit == age_fit::too_large) {
             // Cut short to its five characters it would be another, smaller age.
             log_line(run.log, "! %%Days age longer than its five characters, the area is never aged: %s\n", {line});
             area.age = "     ";
         } else if (age && age->find_first_not_of(' ') != std::string::npos) {
-            if (!number_fits(line, line.find(' '), 5))
+            if (fit == age_fit::runs_past)
                 log_line(run.log, "! %%Days age runs past its five characters, read as %d: %s\n",
                          {read_int(*age), line});
             area.age = *age;

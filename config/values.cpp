@@ -54,10 +54,16 @@ bool number_fits(std::string_view line, size_t from, size_t width)
     return read_int(line.substr(from, width)) == read_int(line.substr(from));
 }
 
-int whole_age(std::string_view line)
+age_fit fit_of_age(std::string_view line)
 {
+    constexpr int max_age = 9999;
     size_t blank = line.find(' ');
-    return blank == std::string_view::npos ? 0 : read_int(line.substr(blank));
+    if (blank == std::string_view::npos)
+        return age_fit::fits;
+    int whole = read_int(line.substr(blank));
+    if (whole > max_age || whole < -max_age)
+        return age_fit::too_large;
+    return number_fits(line, blank, 5) ? age_fit::fits : age_fit::runs_past;
 }
 
 bool keyword_matches(std::string_view line, std::string_view keyword, size_t n)

@@ -28,12 +28,12 @@ int read_int(std::string_view text);
 // that stands there: one that runs on past them is read as another, smaller one.
 bool number_fits(std::string_view line, size_t from, size_t width);
 
-// The largest age an age field holds: four digits after its blank.
-constexpr int max_age = 9999;
-
-// The number that stands at the line's first blank, read whole. Beyond max_age it is
-// no age the field can hold: cut to the field it would be another, smaller one.
-int whole_age(std::string_view line);
+// How the number at the line's first blank fits its five-character age field:
+// whole; pushed past the field by extra blanks, so the field reads part of it; or
+// longer than four digits, which no field holds: cut short it would be another,
+// smaller age.
+enum class age_fit { fits, runs_past, too_large };
+age_fit fit_of_age(std::string_view line);
 
 // Whether the line begins with the first n characters of the keyword, case ignored.
 bool keyword_matches(std::string_view line, std::string_view keyword, size_t n);
