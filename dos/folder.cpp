@@ -2,8 +2,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -102,19 +104,39 @@ int rename_no_replace(int dir_fd, const std::string& from, const std::string& to
     return 0;
 }
 
-int fill(const folder& f, const folder_entry& e, find_t& found)
+// The search record of the folder's entry `e`; false when it is no regular file.
+bool fill(const folder& f, const folder_entry& e, found_file& out)
 {
     struct stat st;
     if (::fstatat(f.dir_fd.fd, e.host_name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode))
-        return ENOENT;
+        return false;
     e.found_mode = st.st_mode;
     dos_datetime when = dos_local_time(st.st_mtime);
-    found.name = dos_upper(e.host_name);
-    found.wr_date = pack_date(when);
-    found.wr_time = pack_time(when);
-    found.size = static_cast<std::uint32_t>(st.st_size);
-    found.attrib = attr_archive | ((st.st_mode & S_IWUSR) ? 0 : attr_read_only);
-    return 0;
+    out.mtime_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    out.found.name = dos_upper(e.host_name);
+    out.found.wr_date = pack_date(when);
+    out.found.wr_time = pack_time(when);
+    out.found.size = static_cast<std::uint32_t>(st.st_size);
+    out.found.attrib = attr_archive | ((st.st_mode & S_IWUSR) ? 0 : attr_read_only);
+    return true;
+}
+
+bool earlier(const found_file& a, const found_file& b)
+{
+    if (a.mtime_ns != b.mtime_ns)
+        return a.mtime_ns < b.mtime_ns;
+    return a.found.name < b.found.name;
+}
+
+// Locks the directory open at `fd` against every other run; retried when a signal
+// breaks the wait that LOCK_NB never makes.
+int lock_dir(int fd)
+{
+    int r;
+    do {
+        r = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (r != 0 && errno == EINTR);
+    return r == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -129,6 +151,9 @@ int folder_open(std::string_view dos_dir, folder& f)
     if (fd < 0)
         return errno;
     f.dir_fd = unique_fd(fd);
+    // Locked before it is read, so that what the pass sees is what the run before it left.
+    if (int err = lock_dir(fd); err != 0)
+        return err;
     int listing_fd = ::dup(fd);
     if (listing_fd < 0)
         return errno;
@@ -224,20 +249,66 @@ int folder_rename(folder& f, std::string_view from, std::string_view to)
     return 0;
 }
 
-int find_next(const folder& f, dir_search& s, find_t& found)
+int folder_replace(folder& f, std::string_view from, std::string_view to, int& remove_err)
 {
-    while (s.next < f.entries.size()) {
-        const folder_entry& e = f.entries[s.next++];
-        if (e.shadowed || !valid_dos_name(e.host_name))
-            continue;
-        if (fill(f, e, found) == 0)
-            return 0;
-    }
-    return ENOENT;
+    auto it = f.by_upper.find(dos_upper(to));
+    const folder_entry* e = it == f.by_upper.end() ? nullptr : &f.entries[it->second];
+    std::string to_host = host_name_of(f, to, e);
+    remove_err = to_host.empty() ? ENOENT : 0;
+    mode_t mode = 0;
+    if (remove_err == 0)
+        remove_err = mode_of(f, e, to_host, mode);
+    if (remove_err == 0 && S_ISDIR(mode))
+        remove_err = EISDIR;
+    if (remove_err == 0 && !(mode & S_IWUSR))
+        remove_err = EACCES;
+    if (remove_err == ENOENT)
+        return folder_rename(f, from, to);
+    if (remove_err != 0)
+        return EEXIST;
+    std::string from_host = host_name_of(f, from);
+    if (from_host.empty())
+        return ENOENT;
+    if (::renameat(f.dir_fd.fd, from_host.c_str(), f.dir_fd.fd, to_host.c_str()) != 0)
+        return errno;
+    forget(f, f.by_upper.find(dos_upper(from_host)), from_host);
+    return 0;
+}
+
+int folder_open_file(const folder& f, std::string_view name, unique_fd& fd)
+{
+    std::string host = host_name_of(f, name);
+    if (host.empty())
+        return ENOENT;
+    int r = ::openat(f.dir_fd.fd, host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (r < 0)
+        return errno;
+    fd = unique_fd(r);
+    return 0;
+}
+
+int folder_sync(const folder& f)
+{
+    return ::fsync(f.dir_fd.fd) == 0 ? 0 : errno;
+}
+
+int find_next(const folder&, dir_search& s, find_t& found)
+{
+    if (s.next >= s.files.size())
+        return ENOENT;
+    found = s.files[s.next++].found;
+    return 0;
 }
 
 int find_first(const folder& f, dir_search& s, find_t& found)
 {
-    s.next = 0;
+    s = dir_search{};
+    s.files.reserve(f.entries.size());
+    found_file one;
+    for (const folder_entry& e : f.entries) {
+        if (!e.shadowed && valid_dos_name(e.host_name) && fill(f, e, one))
+            s.files.push_back(std::move(one));
+    }
+    std::sort(s.files.begin(), s.files.end(), earlier);
     return find_next(f, s, found);
 }

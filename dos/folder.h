@@ -46,8 +46,12 @@ struct folder {
     std::unordered_map<std::string, size_t> by_upper;    // upper-case name -> entry
 };
 
-// Reads the directory `dos_dir` (a path as configured, empty for the current directory).
-// A path holding a NUL byte names no directory (EINVAL). Returns 0 or the host's error number.
+// Reads the directory `dos_dir` (a path as configured, empty for the current directory),
+// holding an exclusive lock on it for as long as the folder stays open: two runs must
+// never work on one area at once. The host drops the lock when the process ends, however
+// it ends, so a killed run blocks no later one. EWOULDBLOCK when another process holds
+// the lock; a path holding a NUL byte names no directory (EINVAL). Returns 0 or the
+// host's error number.
 int folder_open(std::string_view dos_dir, folder& f);
 
 // The host path of `name` in the folder: the existing file it names, or the name as
@@ -72,10 +76,34 @@ int folder_remove(folder& f, std::string_view name);
 // any spelling, so it never replaces a file, and with EISDIR when `from` is no file. Returns 0 or the host's error number.
 int folder_rename(folder& f, std::string_view from, std::string_view to);
 
+// Puts the file `from` in place of `to` by one rename over it, so that the name `to`
+// holds the old file or the new one at every moment, never neither. Only a file that
+// folder_remove could delete is replaced: `remove_err` gets what deleting `to` would
+// give (0, ENOENT when there is none, EACCES for a read-only file, EISDIR for a
+// directory), and for any but 0 and ENOENT nothing is renamed (EEXIST). An existing
+// file keeps its host spelling; when there is none, the rename never replaces a file
+// that appears meanwhile (EEXIST). Returns 0 or the host's error number.
+int folder_replace(folder& f, std::string_view from, std::string_view to, int& remove_err);
+
+// Opens the file `name` of the folder for reading (ENOENT when there is none).
+int folder_open_file(const folder& f, std::string_view name, unique_fd& fd);
+
+// Forces the directory's entries to the disk, so that a rename survives a power loss.
+int folder_sync(const folder& f);
+
 // The directory search for plain files: regular files with valid DOS names; not
 // directories, devices, sockets, pipes, names beginning with a dot (hidden) or names
-// DOS cannot hold. Each file is returned once, in the host's order.
+// DOS cannot hold. Each file is returned once, oldest last-write time first (to the
+// precision the host keeps), equal times in byte order of the upper-case name: the
+// order in which a DOS directory roughly keeps its files, the same on every host,
+// where the host's own order is a hash order.
+struct found_file {
+    find_t found;
+    std::int64_t mtime_ns;
+};
+
 struct dir_search {
+    std::vector<found_file> files;  // sorted when the search starts
     size_t next = 0;
 };
 

@@ -15,12 +15,14 @@ constexpr char ctrl_z = 26;
 
 // Reads the next chunk into `buf`, which holds chunk_size bytes: the number of bytes
 // read, 0 at the end of the file, or -1 with errno.
-ssize_t read_chunk(const text_in& in, char* buf)
+ssize_t read_chunk(text_in& in, char* buf)
 {
     ssize_t n;
     do {
         n = ::read(in.fd.fd, buf, chunk_size);
     } while (n < 0 && errno == EINTR);
+    if (n > 0)
+        in.consumed += n;
     return n;
 }
 
@@ -31,7 +33,7 @@ bool only_ctrl_z(std::string_view bytes)
 
 // After the Ctrl-Z that ends the text: the error when anything but Ctrl-Zs follows it
 // in `rest` or in the rest of the file, or when that cannot be read.
-int check_after_ctrl_z(const text_in& in, std::string_view rest)
+int check_after_ctrl_z(text_in& in, std::string_view rest)
 {
     if (!only_ctrl_z(rest))
         return text_cut_short;
@@ -202,6 +204,23 @@ void text_write_line(text_out& out, std::string_view line)
     out.buf.append("\r\n", 2);
     if (out.buf.size() >= chunk_size)
         flush(out);
+}
+
+void text_append_from(text_out& out, int fd, std::int64_t offset)
+{
+    flush(out);
+    std::string chunk(chunk_size, '\0');
+    while (out.err == 0) {
+        ssize_t n = ::pread(fd, chunk.data(), chunk.size(), offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            out.err = errno;
+        if (n <= 0)
+            return;
+        write_all(out, chunk.data(), static_cast<size_t>(n));
+        offset += n;
+    }
 }
 
 int text_sync(text_out& out)

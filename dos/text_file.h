@@ -3,6 +3,7 @@
 // 127 included. Both sides are buffered.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@ struct text_in {
     size_t end = 0;     // the bytes of buf read and not cut off by Ctrl-Z
     bool done = false;  // nothing more to read: end of file, Ctrl-Z or an error
     int err = 0;        // the read error that ended the file, text_cut_short, or 0
+    std::int64_t consumed = 0;  // the bytes read from the file, Ctrl-Zs and all
 };
 
 // Opens a host path for reading. A directory cannot be opened (EISDIR); a path
@@ -57,6 +59,9 @@ void text_write(text_out& out, std::string_view text);
 
 // Writes a line that holds no line end, and a line end.
 void text_write_line(text_out& out, std::string_view line);
+
+// Appends, byte for byte, what the file open at `fd` holds from `offset` to its end.
+void text_append_from(text_out& out, int fd, std::int64_t offset);
 
 // Writes out what is buffered and forces it to the disk. Returns the first error.
 int text_sync(text_out& out);

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "config/values.h"
+#include "dos/file_state.h"
 #include "dos/files.h"
 #include "dos/folder.h"
 #include "dos/path.h"
@@ -58,45 +59,127 @@ void discard_temp(folder& dir, text_out& fp_out)
     folder_remove(dir, temp_name);
 }
 
-// Puts the temporary listing in place of the target: delete, then rename, since a
-// rename never replaces a file. The error output gets each failing step; the log,
-// which is what a sysop reads, gets why the new listing did not reach its place: a
-// target that could not be deleted, or else the rename itself. A target that is not
-// there yet is no failure.
-void commit_listing(run_state& run, folder& dir, const pass_paths& p)
+// The listing as the pass read it for the last time: the new listing is made of it.
+struct listing_seen {
+    bool exists = false;
+    file_state state;          // once the pass had read it to its end
+    std::int64_t read_end = 0;  // the bytes read; what lies beyond came later
+};
+
+listing_seen seen_of(const text_in& in)
 {
-    int remove_err = folder_remove(dir, run.cfg.settings.newname);
-    if (remove_err != 0)
-        console_error("remove: %s\n", {dos_error_text(remove_err)});
-    if (int err = folder_rename(dir, temp_name, run.cfg.settings.newname); err != 0) {
-        console_error("rename: %s\n", {dos_error_text(err)});
-        int cause = remove_err != 0 && remove_err != ENOENT ? remove_err : err;
-        log_line(run.log, "! Unable to replace %s: %s. The new listing waits as %s.\n",
-                 {p.newpath, dos_error_text(cause), p.temppath});
+    listing_seen seen;
+    seen.exists = in.fd.open() && fd_state(in.fd.fd, seen.state) == 0;
+    seen.read_end = in.consumed;
+    return seen;
+}
+
+// Whether the listing is still the file the pass read, unchanged; `now` is then open
+// on it, for what may be added to it before the commit.
+bool listing_unchanged(run_state& run, const folder& dir, const listing_seen& seen, unique_fd& now)
+{
+    int err = folder_open_file(dir, run.cfg.settings.listfile, now);
+    if (!seen.exists)
+        return err == ENOENT;
+    file_state state;
+    return err == 0 && fd_state(now.fd, state) == 0 && same_file_unchanged(state, seen.state);
+}
+
+// Gives the new listing the owner, group and mode of the listing, and says so when the
+// owner cannot be kept.
+void keep_owner(run_state& run, const pass_paths& p, const listing_seen& seen, text_out& fp_out)
+{
+    if (!seen.exists)
+        return;
+    file_state now;
+    if (int err = fd_take_owner(fp_out.fd.fd, seen.state, now); err != 0) {
+        log_line(run.log, "! Unable to give %s the owner and mode of %s: %s.\n",
+                 {p.temppath, p.filename, dos_error_text(err)});
         return;
     }
-    log_line(run.log, "# Writing %s to %s.\n", {p.temppath, p.newpath});
+    if (now.uid != seen.state.uid || now.gid != seen.state.gid)
+        log_line(run.log,
+                 "! The new listing %s belongs to user %d, group %d, not to user %d, group %d as %s does: "
+                 "only root can keep a listing's owner.\n",
+                 {p.newpath, now.uid, now.gid, seen.state.uid, seen.state.gid, p.filename});
 }
 
 // Closes the temporary listing; false, after reporting it, when any write to it failed.
-// When the listing itself is the target it goes to the disk first, so that a crash
-// between the delete and the rename leaves the whole new listing behind.
-bool finish_temp(run_state& run, const pass_paths& p, text_out& fp_out, bool replaces_listing)
+bool finish_temp(run_state& run, const pass_paths& p, text_out& fp_out)
 {
-    int err = replaces_listing ? text_sync(fp_out) : 0;
-    int close_err = text_close(fp_out);
-    if (err == 0)
-        err = close_err;
+    if (int err = text_close(fp_out); err != 0) {
+        log_line(run.log, "! Unable to write %s temp file: %s. Nothing was put in place.\n",
+                 {p.temppath, dos_error_text(err)});
+        return false;
+    }
+    return true;
+}
+
+// Puts the temporary listing in place of the target by one rename over it, so that
+// the target's name never stands empty. The error output gets each step that fails,
+// the delete that the rename stands for and the rename; the log, which is what a
+// sysop reads, gets why the new listing did not reach its place. A target that is not
+// there yet is no failure.
+bool commit_listing(run_state& run, folder& dir, const pass_paths& p)
+{
+    int remove_err = 0;
+    int err = folder_replace(dir, temp_name, run.cfg.settings.newname, remove_err);
+    if (remove_err != 0)
+        console_error("remove: %s\n", {dos_error_text(remove_err)});
     if (err == 0)
         return true;
-    log_line(run.log, "! Unable to write %s temp file: %s. Nothing was put in place.\n",
-             {p.temppath, dos_error_text(err)});
+    console_error("rename: %s\n", {dos_error_text(err)});
+    int cause = remove_err != 0 && remove_err != ENOENT ? remove_err : err;
+    if (folder_has_file(dir, temp_name))
+        log_line(run.log, "! Unable to replace %s: %s. The new listing waits as %s.\n",
+                 {p.newpath, dos_error_text(cause), p.temppath});
+    else
+        log_line(run.log, "! Unable to replace %s: %s. The new listing is lost: %s is gone.\n",
+                 {p.newpath, dos_error_text(cause), p.temppath});
     return false;
 }
 
-// In WRITE mode a crash between deleting the listing and the rename leaves the whole
-// new listing under the temporary name only; opening the temporary file would empty
-// it. So a temporary file without a target is first put in place; a directory of
+// In WRITE mode the listing the BBS writes to is replaced. The new listing is on the
+// disk before it takes the listing's name, and the name after. It replaces the listing
+// only if that is still the file the pass read, and whatever the BBS appended to it in
+// the moment between that check and the rename is appended to the new listing too.
+void replace_listing(run_state& run, folder& dir, const pass_paths& p, const listing_seen& seen,
+                     text_out& fp_out)
+{
+    if (int err = text_sync(fp_out); err != 0) {
+        finish_temp(run, p, fp_out);
+        discard_temp(dir, fp_out);
+        return;
+    }
+    unique_fd old_listing;
+    if (!listing_unchanged(run, dir, seen, old_listing)) {
+        discard_temp(dir, fp_out);
+        log_line(run.log, "! %s changed during the pass and was left as it was; the next run takes it.\n",
+                 {p.filename});
+        return;
+    }
+    if (!commit_listing(run, dir, p)) {
+        text_close(fp_out);
+        return;
+    }
+    if (old_listing.open())
+        text_append_from(fp_out, old_listing.fd, seen.read_end);
+    int err = text_sync(fp_out);
+    if (int close_err = text_close(fp_out); err == 0)
+        err = close_err;
+    if (err != 0)
+        log_line(run.log, "! Unable to add to %s what was appended to the old listing meanwhile: %s.\n",
+                 {p.newpath, dos_error_text(err)});
+    if (int sync_err = folder_sync(dir); sync_err != 0)
+        log_line(run.log, "! Unable to force %s to the disk: %s.\n", {p.newpath, dos_error_text(sync_err)});
+    log_line(run.log, "# Writing %s to %s.\n", {p.temppath, p.newpath});
+}
+
+// A run killed after writing the new listing and before its rename, where there was
+// no target yet (or an earlier version of this program, which deleted the target
+// before the rename), leaves the new listing under the temporary name only; opening
+// the temporary file would empty it. So a temporary file without a target is first
+// put in place; a directory of
 // that name is no listing and is left where it is. False, after saying so, when that
 // fails: the area is then left as it is.
 bool finish_interrupted_commit(run_state& run, folder& dir, const pass_paths& p)
@@ -121,6 +204,11 @@ void process_dir(run_state& run, const dir_entry& entry)
 
     folder dir;
     int dir_err = folder_open(entry.cfg_dir, dir);
+    if (dir_err == EWOULDBLOCK) {
+        log_line(run.log, "! %s: another run is working on this area. It is left to that run.\n",
+                 {entry.cfg_dir.empty() ? std::string(".") : entry.cfg_dir});
+        return;
+    }
     if (dir_err == 0 && !finish_interrupted_commit(run, dir, p))
         return;
     text_out fp_out;
@@ -159,19 +247,28 @@ void process_dir(run_state& run, const dir_entry& entry)
     dir_list dl;
     scan_dir(run, entry, dir, table, dl);
 
+    listing_seen seen;
     bool copied = open_listing(run, dir, p, fp_in, true) &&
-                  read_whole(run, p, fp_in,
-                             [&](text_in& in) { return copy_listing(run, table, in, fp_out); });
+                  read_whole(run, p, fp_in, [&](text_in& in) {
+                      int err = copy_listing(run, table, in, fp_out);
+                      seen = seen_of(in);
+                      return err;
+                  });
     if (!copied) {
         discard_temp(dir, fp_out);
         return;
     }
     adopt_files(run, table, dl, dir, fp_out);
+    keep_owner(run, p, seen, fp_out);
 
-    bool replaces_listing = same_dos_name(s.newname, s.listfile);
-    if (!finish_temp(run, p, fp_out, replaces_listing)) {
+    if (same_dos_name(s.newname, s.listfile)) {
+        replace_listing(run, dir, p, seen, fp_out);
+        return;
+    }
+    if (!finish_temp(run, p, fp_out)) {
         discard_temp(dir, fp_out);
         return;
     }
-    commit_listing(run, dir, p);
+    if (commit_listing(run, dir, p))
+        log_line(run.log, "# Writing %s to %s.\n", {p.temppath, p.newpath});
 }

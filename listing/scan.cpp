@@ -18,14 +18,19 @@ bool is_ignored(const run_config& cfg, std::string_view name)
 namespace {
 
 // The packed date before which a file is old, or 0 (nothing is older) when the
-// entry is never aged. The limit is a plain subtraction on the packed word, as if
-// every month had 32 days; an age beyond the reference date itself ages nothing
-// rather than wrapping round to a limit in the future.
+// entry is never aged. Every month counts 32 days, as the packed word holds them, and
+// a year 12 such months: a limit that reaches back past 1 January lands in December
+// of the year before, not in the months the word does not use. Day 0 of a month is a
+// limit too, just before its day 1. A limit before 1980 ages nothing.
 std::uint16_t age_limit(std::uint16_t curdate, int age)
 {
-    if (age <= 0 || age > curdate)
+    if (age <= 0)
         return 0;
-    return static_cast<std::uint16_t>(curdate - age);
+    long year = curdate >> 9, month = (curdate >> 5) & 0x0f, day = curdate & 0x1f;
+    long units = (year * 12 + month - 1) * 32 + day - age;
+    if (units < 0)
+        return 0;
+    return static_cast<std::uint16_t>((units / 384) << 9 | ((units / 32) % 12 + 1) << 5 | units % 32);
 }
 
 void age_file(run_state& run, const dir_entry& entry, folder& dir, dir_list& dl, const find_t& f,

@@ -57,6 +57,6 @@ int run_driver(int argc, char** argv)
         process_dir(run, entry);
 
     log_line(run.log, "~ Zorvane .98 beta by Dremholt ended at %s on %s\n", {cur_time(), cur_date()});
-    text_close(run.log.out);
-    return exit_ok;
+    // A record that could not be written is no complete run, though every area was done.
+    return close_log(run.log) ? exit_ok : exit_no_log;
 }

@@ -2,10 +2,31 @@
 
 #include "dos/clock.h"
 #include "dos/console.h"
+#include "dos/files.h"
+
+namespace {
+
+void check_log(run_log& log)
+{
+    if (log.out.err == 0 || log.failed)
+        return;
+    log.failed = true;
+    console_err(format_message("zorvane: log %s: %s\n", {log.name, dos_error_text(log.out.err)}));
+}
+
+}  // namespace
 
 void log_line(run_log& log, std::string_view format, std::initializer_list<msg_arg> args)
 {
     text_write(log.out, format_message(format, args));
+    check_log(log);
+}
+
+bool close_log(run_log& log)
+{
+    text_close(log.out);
+    check_log(log);
+    return !log.failed;
 }
 
 void console_line(std::string_view format, std::initializer_list<msg_arg> args)

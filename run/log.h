@@ -10,11 +10,17 @@
 
 struct run_log {
     text_out out;
+    std::string name;     // as the configuration names it
+    bool failed = false;  // a write failed, and the error output has said so
 };
 
-// Writes one message to the log. Write errors on the log are ignored: the log is
-// the only place they could be reported.
+// Writes one message to the log. The first write that fails is said once on the error
+// output, since the log cannot say it; the run goes on, and ends with the log's exit
+// code.
 void log_line(run_log& log, std::string_view format, std::initializer_list<msg_arg> args = {});
+
+// Writes out what the log holds and closes it; false when any write to it failed.
+bool close_log(run_log& log);
 
 // A line on standard output, and one on the error output.
 void console_line(std::string_view format, std::initializer_list<msg_arg> args = {});

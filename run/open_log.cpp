@@ -7,6 +7,7 @@ bool open_log(run_state& run)
 {
     const run_settings& s = run.cfg.settings;
     open_mode mode = s.newlog ? open_mode::truncate : open_mode::append;
+    run.log.name = s.logfile;
     if (text_open_write(host_path(s.logfile), mode, run.log.out) != 0) {
         console_out("Unable to open log file...\n");
         return false;

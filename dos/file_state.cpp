@@ -1,0 +1,45 @@
+#include "dos/file_state.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+int fd_state(int fd, file_state& st)
+{
+    struct stat s;
+    if (::fstat(fd, &s) != 0)
+        return errno;
+    st.dev = s.st_dev;
+    st.ino = s.st_ino;
+    st.size = s.st_size;
+    st.mtime_ns = static_cast<std::int64_t>(s.st_mtim.tv_sec) * 1000000000 + s.st_mtim.tv_nsec;
+    st.uid = s.st_uid;
+    st.gid = s.st_gid;
+    st.mode = s.st_mode & 07777;
+    return 0;
+}
+
+bool same_file_unchanged(const file_state& a, const file_state& b)
+{
+    return a.dev == b.dev && a.ino == b.ino && a.size == b.size && a.mtime_ns == b.mtime_ns;
+}
+
+int fd_take_owner(int fd, const file_state& like, file_state& now)
+{
+    if (int err = fd_state(fd, now); err != 0)
+        return err;
+    // Each of the two is kept where it can be; a process that is not root cannot give
+    // a file away, but may still hand it to one of its own groups.
+    if ((now.uid != like.uid || now.gid != like.gid) && ::fchown(fd, like.uid, like.gid) != 0) {
+        if (errno != EPERM)
+            return errno;
+        if (now.gid != like.gid && ::fchown(fd, static_cast<uid_t>(-1), like.gid) != 0 && errno != EPERM)
+            return errno;
+    }
+    // After the owner, since a change of owner clears the set-id bits; only the file's
+    // owner may change its mode.
+    if (::fchmod(fd, (like.mode & 0777) | S_IWUSR) != 0 && errno != EPERM)
+        return errno;
+    return fd_state(fd, now);
+}

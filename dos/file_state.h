@@ -1,0 +1,29 @@
+// What an open file is and how it stands: which file it is, its size and last-write
+// time, and its owner, group and permission bits.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+
+struct file_state {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    std::int64_t size = 0;
+    std::int64_t mtime_ns = 0;  // to the precision the host keeps
+    uid_t uid = 0;
+    gid_t gid = 0;
+    mode_t mode = 0;            // the permission bits
+};
+
+// The state of the file open at `fd`. Returns 0 or the host's error number.
+int fd_state(int fd, file_state& st);
+
+// Whether two states are of one file, unchanged: same file, size and last-write time.
+bool same_file_unchanged(const file_state& a, const file_state& b);
+
+// Gives the file open at `fd` the owner, group and permission bits of `like`, as far as
+// the host lets this process: the owner only for root, the group for a member of it.
+// The owner keeps write permission, so that the next run can replace the file again.
+// `now` gets the state the file has afterwards. Returns 0 or the host's error number.
+int fd_take_owner(int fd, const file_state& like, file_state& now);
