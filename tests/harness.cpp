@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <stdexcept>
 
@@ -50,14 +51,16 @@ run_result run_zorvane(const std::string& cwd, const std::vector<std::string>& a
                 ::setuid(pw->pw_uid) != 0)
                 ::_exit(127);
         }
+        for (const std::string& e : opt.env)
+            ::putenv(const_cast<char*>(e.c_str()));
+        std::vector<std::string> copy = opt.wrapper;
+        copy.push_back(ZORVANE_BIN);
+        copy.insert(copy.end(), args.begin(), args.end());
         std::vector<char*> argv;
-        std::string bin = ZORVANE_BIN;
-        argv.push_back(bin.data());
-        std::vector<std::string> copy = args;
         for (std::string& a : copy)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        ::execv(bin.c_str(), argv.data());
+        ::execv(argv[0], argv.data());
         ::_exit(127);
     }
     if (opt.kill_after_us >= 0) {

@@ -163,6 +163,45 @@ TEST(Scan, AgeingCountsOnThePackedDate)
                                         "~ Killing files old 0 days old."}));
 }
 
+TEST(Scan, AgesReachBackAcrossNewYearAsTwelveMonthsOf32Days)
+{
+    struct date {
+        int year, month, day;
+    };
+    struct {
+        date ref;
+        int age;
+        date limit;
+        std::vector<date> old, young;  // files that the limit makes old (oldest first), and not
+    } cases[] = {
+        // 21 days old, and still not old: the limit is 12 December, not in August.
+        {{2026, 1, 10}, 30, {2025, 12, 12}, {{2025, 8, 1}, {2025, 12, 11}}, {{2025, 12, 12}, {2025, 12, 20}}},
+        {{2026, 3, 26}, 365, {2025, 4, 13}, {{2025, 4, 12}}, {{2025, 4, 13}, {2025, 8, 14}}},
+        // Day 0 of a month is a limit just before its day 1.
+        {{2026, 3, 5}, 5, {2026, 3, 0}, {{2026, 2, 28}}, {{2026, 3, 1}}},
+        {{2027, 1, 31}, 31, {2027, 1, 0}, {{2026, 12, 31}}, {{2027, 1, 1}}},
+    };
+    for (const auto& c : cases) {
+        std::string limit = std::to_string(packed(c.limit.year, c.limit.month, c.limit.day));
+        SCOPED_TRACE("age " + std::to_string(c.age) + ", limit " + limit);
+        area_test a;
+        std::vector<std::string> expected;
+        auto name_of = [](const date& d) {
+            return std::to_string(d.year % 100) + "_" + std::to_string(d.month * 100 + d.day) + ".ZIP";
+        };
+        for (const date& d : c.old) {
+            write_file(a.t / "A/" + name_of(d), "", local_noon(d.year, d.month, d.day));
+            expected.push_back("- No Kill: A\\" + name_of(d) + " would have been deleted. filedate = " +
+                               std::to_string(packed(d.year, d.month, d.day)) + " limit = " + limit + " ");
+        }
+        for (const date& d : c.young)
+            write_file(a.t / "A/" + name_of(d), "", local_noon(d.year, d.month, d.day));
+        a.run("DIR " + std::to_string(c.age) + " A\n", local_noon(c.ref.year, c.ref.month, c.ref.day));
+        // The search returns the oldest first, and so come the ageing lines.
+        EXPECT_EQ(lines_with(a.findings(), "-"), expected);
+    }
+}
+
 TEST(Scan, AnAgeBeyondTheReferenceDateAgesNothing)
 {
     area_test a;

@@ -1,0 +1,206 @@
+// The program is never alone on a BBS host: another run may be working on the same
+// areas, and the BBS adds lines to the listings at any hour. Whatever they do and
+// whenever they do it, no listing and no line of one is lost.
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "harness.h"
+#include "sample_area.h"
+
+namespace {
+
+// Writes NAME.CFG, whose log is NAME.LOG.
+void write_config(const temp_dir& t, const std::string& name, const std::string& lines)
+{
+    write_file(t / name + ".CFG", crlf("LOG " + name + ".LOG\nNEWLOG\nQUIET\nMISSING\nADOPT\n" + lines));
+}
+
+std::vector<std::string> logged(const temp_dir& t, const std::string& name, const std::string& prefix)
+{
+    return lines_with(log_lines(t / name + ".LOG"), prefix);
+}
+
+// A run with the moments library preloaded: at `moment` ("sync" or "rename") the
+// listing `file` gets `text`, as the BBS would add it.
+run_options at_moment(const std::string& moment, const std::string& file, const std::string& text)
+{
+    run_options opt;
+    opt.env = {"LD_PRELOAD=" ZORVANE_MOMENTS, "MOMENT_AT=" + moment, "MOMENT_FILE=" + file, "MOMENT_TEXT=" + text};
+    return opt;
+}
+
+const std::string upload = "UPLOAD.ZIP    uploaded while the run was working\r\n";
+
+}  // namespace
+
+TEST(Company, OverlappingRunsLeaveTheListingOneRunLeaves)
+{
+    temp_dir t;
+    sample_area a = make_area(t, "A", 20000, "a description of the file");
+    write_config(t, "ONE", "WRITE\nDIR 30 A\n");
+    write_config(t, "TWO", "WRITE\nDIR 30 A\n");
+    for (int delay_ms : {0, 0, 2, 10, 30}) {
+        SCOPED_TRACE("the second run starts " + std::to_string(delay_ms) + " ms after the first");
+        write_file(t / "A/FILES.BBS", a.old_listing);
+        run_result first, second;
+        std::thread one([&] { first = run_zorvane(t.path, {"ONE.CFG"}); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+        std::thread two([&] { second = run_zorvane(t.path, {"TWO.CFG"}); });
+        one.join();
+        two.join();
+        EXPECT_EQ(first.exit_code, 0);
+        EXPECT_EQ(second.exit_code, 0);
+
+        EXPECT_EQ(read_file(t / "A/FILES.BBS"), a.new_listing);
+        EXPECT_FALSE(file_exists(t / "A/ZORVANE.$$$"));
+        expect_files_stay(t, a);
+        // Each run either did the area or left it to the other, and said which.
+        size_t written = 0;
+        for (const char* cfg : {"ONE", "TWO"}) {
+            std::vector<std::string> done = logged(t, cfg, "# Writing");
+            std::vector<std::string> errors = logged(t, cfg, "!");
+            written += done.size();
+            EXPECT_EQ(done.size() + errors.size(), 1u) << cfg;
+            if (!errors.empty()) {
+                EXPECT_EQ(errors[0], "! A\\: another run is working on this area. It is left to that run.");
+            }
+        }
+        EXPECT_GE(written, 1u);
+    }
+}
+
+TEST(Company, ALineAddedDuringAWritePassIsNeverLost)
+{
+    temp_dir t;
+    sample_area a = make_area(t, "A", 300, "kept");
+    write_config(t, "ZORVANE", "WRITE\nDIR 30 A\n");
+    const std::string listing = t / "A/FILES.BBS";
+
+    // Added before the last check: the listing is left to the next run.
+    run_result r = run_zorvane(t.path, {}, at_moment("sync", listing, upload));
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(read_file(listing), a.old_listing + upload);
+    EXPECT_FALSE(file_exists(t / "A/ZORVANE.$$$"));
+    EXPECT_EQ(logged(t, "ZORVANE", "!"),
+              std::vector<std::string>{
+                  "! A\\FILES.BBS changed during the pass and was left as it was; the next run takes it."});
+    EXPECT_TRUE(logged(t, "ZORVANE", "#").empty());
+
+    write_file(t / "A/UPLOAD.ZIP", "x", recent);
+    ASSERT_EQ(run_zorvane(t.path).exit_code, 0);
+    std::string with_upload = a.new_listing;
+    with_upload.insert(with_upload.find("NEW.ZIP"), upload);
+    EXPECT_EQ(read_file(listing), with_upload);
+
+    // Added after the check, just before the rename: carried over to the new listing.
+    write_file(listing, a.old_listing);
+    std::remove((t / "A/UPLOAD.ZIP").c_str());
+    r = run_zorvane(t.path, {}, at_moment("rename", listing, upload));
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(read_file(listing), a.new_listing + upload);
+    EXPECT_TRUE(logged(t, "ZORVANE", "!").empty());
+    EXPECT_EQ(logged(t, "ZORVANE", "#"),
+              std::vector<std::string>{"# Writing A\\ZORVANE.$$$ to A\\FILES.BBS."});
+    expect_files_stay(t, a);
+}
+
+TEST(Company, AListingTheBbsStartsAtTheRenameIsNotReplaced)
+{
+    temp_dir t;
+    write_file(t / "A/NEW.ZIP", "x", recent);
+    write_config(t, "ZORVANE", "WRITE\nDIR 30 A\n");
+    run_result r = run_zorvane(t.path, {}, at_moment("rename", t / "A/FILES.BBS", upload));
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(read_file(t / "A/FILES.BBS"), upload);
+    EXPECT_EQ(read_file(t / "A/ZORVANE.$$$"), "NEW.ZIP       Description missing\r\n");
+    EXPECT_EQ(r.err, "remove: No such file or directory\nrename: File exists\n");
+    EXPECT_EQ(logged(t, "ZORVANE", "!"),
+              (std::vector<std::string>{
+                  "! Unable to open A\\FILES.BBS file...",
+                  "! Unable to open A\\FILES.BBS file...",
+                  "! Unable to replace A\\FILES.BBS: File exists. The new listing waits as A\\ZORVANE.$$$.",
+              }));
+}
+
+TEST(Company, TheNewListingIsOnTheDiskBeforeItsRenameAndTheRenameAfter)
+{
+    temp_dir t;
+    sample_area a = make_area(t, "A", 30, "kept");
+    write_config(t, "ZORVANE", "WRITE\nDIR 30 A\n");
+    run_options opt;
+    opt.env = {"LD_PRELOAD=" ZORVANE_MOMENTS, "MOMENT_TRACE=" + (t / "calls")};
+    ASSERT_EQ(run_zorvane(t.path, {}, opt).exit_code, 0);
+    ASSERT_EQ(read_file(t / "A/FILES.BBS"), a.new_listing);
+
+    std::vector<std::string> calls = split_lines(read_file(t / "calls"));
+    auto at = [&](const std::string& call) {
+        return std::find(calls.begin(), calls.end(), call) - calls.begin();
+    };
+    auto synced_temp = at("fsync " + (t / "A/ZORVANE.$$$"));
+    auto renamed = at("rename ZORVANE.$$$ FILES.BBS");
+    auto synced_dir = at("fsync " + (t / "A"));
+    ASSERT_LT(renamed, static_cast<long>(calls.size())) << read_file(t / "calls");
+    EXPECT_LT(synced_temp, renamed) << read_file(t / "calls");
+    EXPECT_LT(renamed, synced_dir) << read_file(t / "calls");
+    EXPECT_LT(synced_dir, static_cast<long>(calls.size())) << read_file(t / "calls");
+}
+
+TEST(Company, TheNewListingKeepsTheListingsOwnerGroupAndMode)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another account needs root";
+    const passwd* bbs = ::getpwnam("nobody");
+    ASSERT_NE(bbs, nullptr);
+    for (const char* mode : {"", "WRITE\n"}) {
+        SCOPED_TRACE(*mode ? "WRITE" : "FILES.NEW");
+        temp_dir t;
+        make_area(t, "A", 30, "kept");
+        ASSERT_EQ(::chown((t / "A/FILES.BBS").c_str(), bbs->pw_uid, bbs->pw_gid), 0);
+        ASSERT_EQ(::chmod((t / "A/FILES.BBS").c_str(), 0640), 0);
+        write_config(t, "ZORVANE", std::string(mode) + "DIR 30 A\n");
+        ASSERT_EQ(run_zorvane(t.path).exit_code, 0);
+
+        struct stat st;
+        ASSERT_EQ(::stat((t / (*mode ? "A/FILES.BBS" : "A/FILES.NEW")).c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, bbs->pw_uid);
+        EXPECT_EQ(st.st_gid, bbs->pw_gid);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_TRUE(logged(t, "ZORVANE", "!").empty());
+    }
+}
+
+TEST(Company, ARunThatCannotKeepTheOwnerSaysSo)
+{
+    run_options as;
+    as.user = unprivileged_user();
+    if (as.user < 0)
+        GTEST_SKIP() << "needs root and an unprivileged user to run the program as";
+    const passwd* pw = ::getpwuid(static_cast<uid_t>(as.user));
+    ASSERT_NE(pw, nullptr);
+    temp_dir t;
+    make_area(t, "A", 30, "kept");
+    ASSERT_EQ(::chmod((t / "A/FILES.BBS").c_str(), 0664), 0);
+    for (const std::string& dir : {t.path, t / "A"})
+        ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+    write_config(t, "ZORVANE", "DIR 30 A\n");
+    run_result r = run_zorvane(t.path, {}, as);
+    if (r.exit_code == 127 && r.out.empty())
+        GTEST_SKIP() << "the program cannot be run as an unprivileged user from where it was built";
+    EXPECT_EQ(r.exit_code, 0);
+
+    struct stat st;
+    ASSERT_EQ(::stat((t / "A/FILES.NEW").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, pw->pw_uid);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);  // what can be kept is kept
+    EXPECT_EQ(logged(t, "ZORVANE", "!"),
+              std::vector<std::string>{"! The new listing A\\FILES.NEW belongs to user " +
+                                       std::to_string(st.st_uid) + ", group " + std::to_string(st.st_gid) +
+                                       ", not to user 0, group 0 as A\\FILES.BBS does: only root can keep a "
+                                       "listing's owner."});
+}

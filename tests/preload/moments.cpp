@@ -1,0 +1,112 @@
+// A library the tests preload into the program: at a chosen moment of a pass it does
+// what a BBS does at any hour, adding a line to a listing, and it records the program's
+// syncs and renames, so that a test can tell their order. Set in the environment:
+//
+//   MOMENT_AT     "sync": the first fsync of the temporary listing; "rename": its first
+//                 rename. The line is added just before the program's own call.
+//   MOMENT_FILE   the file the line is added to, created if it is absent
+//   MOMENT_TEXT   the bytes added
+//   MOMENT_TRACE  a file that gets "fsync PATH" and "rename FROM TO" for each such call
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char temp_suffix[] = "ZORVANE.$$$";
+bool acted = false;
+
+bool ends_with_temp(const std::string& path)
+{
+    size_t n = sizeof temp_suffix - 1;
+    return path.size() >= n && path.compare(path.size() - n, n, temp_suffix) == 0;
+}
+
+void append(const char* path, const std::string& text)
+{
+    if (path == nullptr)
+        return;
+    int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    ssize_t ignored = ::write(fd, text.data(), text.size());
+    (void)ignored;
+    ::close(fd);
+}
+
+void trace(const std::string& event)
+{
+    append(std::getenv("MOMENT_TRACE"), event + "\n");
+}
+
+// Adds the line, once, when `moment` is the one asked for.
+void at(const char* moment)
+{
+    const char* wanted = std::getenv("MOMENT_AT");
+    const char* text = std::getenv("MOMENT_TEXT");
+    if (acted || wanted == nullptr || text == nullptr || std::strcmp(wanted, moment) != 0)
+        return;
+    acted = true;
+    append(std::getenv("MOMENT_FILE"), text);
+}
+
+std::string path_of_fd(int fd)
+{
+    char buf[4096];
+    ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), buf, sizeof buf);
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+void before_rename(const char* from, const char* to)
+{
+    trace(std::string("rename ") + from + " " + to);
+    if (ends_with_temp(from))
+        at("rename");
+}
+
+template <typename F>
+F next(const char* name)
+{
+    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" {
+
+int fsync(int fd)
+{
+    std::string path = path_of_fd(fd);
+    trace("fsync " + path);
+    if (ends_with_temp(path))
+        at("sync");
+    static auto real = next<int (*)(int)>("fsync");
+    return real(fd);
+}
+
+int rename(const char* from, const char* to)
+{
+    before_rename(from, to);
+    static auto real = next<int (*)(const char*, const char*)>("rename");
+    return real(from, to);
+}
+
+int renameat(int from_dir, const char* from, int to_dir, const char* to)
+{
+    before_rename(from, to);
+    static auto real = next<int (*)(int, const char*, int, const char*)>("renameat");
+    return real(from_dir, from, to_dir, to);
+}
+
+int renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned flags)
+{
+    before_rename(from, to);
+    static auto real = next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
+    return real(from_dir, from, to_dir, to, flags);
+}
+}
