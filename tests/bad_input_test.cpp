@@ -118,6 +118,9 @@ TEST(BadInput, AListingLineIsCopiedByteForByteWhateverItHolds)
         {"lone CRs, which are dropped", "KEEP.ZIP  ke\rpt\r\r\n\r", "KEEP.ZIP  kept\r\n"},
         {"Ctrl-Zs that pad the end", listing + std::string(300, '\x1a'), listing},
         {"a Ctrl-Z in the middle", "KEEP.ZIP  kept\r\n\x1aOTHER.ZIP  other\r\n", ""},
+        // The text after the padding comes only in a later chunk of the file's reading.
+        {"text after Ctrl-Zs that fill the first 64 KiB", listing + std::string(200 * 1024, '\x1a') + "OTHER.ZIP\r\n",
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
+#include <map>
 #include <random>
 
 #include "harness.h"
@@ -223,16 +225,9 @@ TEST(Fault, AKilledRunLeavesTheOldListingOrTheWholeNewOne)
         opt.kill_after_us = kill_after(random);
         run_zorvane(t.path, {}, opt);
         SCOPED_TRACE("killed after " + std::to_string(opt.kill_after_us) + " us");
-        bool interrupted_commit = false;
         for (const sample_area& a : areas) {
-            std::string listing = t / a.rel + "/FILES.BBS";
-            if (file_exists(listing)) {
-                std::string got = read_file(listing);
-                EXPECT_TRUE(got == a.old_listing || got == a.new_listing) << a.rel << ": " << got.size() << " bytes";
-            } else {
-                EXPECT_EQ(read_file(t / a.rel + "/ZORVANE.$$$"), a.new_listing) << a.rel;
-                interrupted_commit = true;
-            }
+            std::string got = read_file(t / a.rel + "/FILES.BBS");
+            EXPECT_TRUE(got == a.old_listing || got == a.new_listing) << a.rel << ": " << got.size() << " bytes";
         }
         // The next run finishes what the killed one left.
         EXPECT_EQ(run_zorvane(t.path).exit_code, 0);
@@ -240,6 +235,63 @@ TEST(Fault, AKilledRunLeavesTheOldListingOrTheWholeNewOne)
             EXPECT_EQ(read_file(t / a.rel + "/FILES.BBS"), a.new_listing) << a.rel;
             EXPECT_FALSE(file_exists(t / a.rel + "/ZORVANE.$$$")) << a.rel;
         }
-        EXPECT_EQ(lines_with(log_lines(t / "ZORVANE.LOG"), "# Writing").size(), areas.size() + interrupted_commit);
+        EXPECT_EQ(lines_with(log_lines(t / "ZORVANE.LOG"), "# Writing").size(), areas.size());
+    }
+}
+
+TEST(Fault, AWriteRunKilledAtAnyFileCallLeavesAListing)
+{
+    const std::string strace = "/usr/bin/strace";
+    if (!file_exists(strace))
+        GTEST_SKIP() << "needs strace";
+    temp_dir t;
+    sample_area a = make_area(t, "A", 30, "kept");
+    write_config(t, "QUIET\nWRITE\nKILLOLD\nDIR 30 A\n");
+    auto restore = [&] {
+        write_file(t / "A/FILES.BBS", a.old_listing);
+        write_file(t / "A/OLD.ZIP", "", local_noon(2001, 1, 1));
+        std::remove((t / "A/ZORVANE.$$$").c_str());
+        write_file(t / "ZORVANE.LOG", "", local_noon(2024, 3, 27));  // the reference date
+    };
+    // The leak checker cannot work under a tracer; every other check of a sanitized build stays.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    std::vector<std::string> env = {"ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0"};
+
+    // Every call of these kinds, one kind at a time, counted as a whole run makes them.
+    const std::string kinds[] = {"openat", "read",  "write",  "close",   "newfstatat", "fstat",    "getdents64",
+                                 "pread64", "lseek", "fsync", "flock",   "fchmod",     "fchown",   "renameat",
+                                 "renameat2", "linkat", "unlinkat", "ftruncate"};
+    std::string all;
+    for (const std::string& k : kinds)
+        all += (all.empty() ? "" : ",") + k;
+    restore();
+    run_options count;
+    count.env = env;
+    count.wrapper = {strace, "-qq", "-o", t / "calls", "-e", "trace=" + all};
+    ASSERT_EQ(run_zorvane(t.path, {}, count).exit_code, 0);
+    ASSERT_EQ(read_file(t / "A/FILES.BBS"), a.new_listing);
+    std::map<std::string, int> calls;
+    for (const std::string& line : split_lines(read_file(t / "calls")))
+        ++calls[line.substr(0, line.find('('))];
+    ASSERT_GT(calls["renameat"] + calls["renameat2"], 0);
+
+    for (const std::string& kind : kinds) {
+        for (int n = 1; n <= calls[kind]; ++n) {
+            SCOPED_TRACE("killed at " + kind + " " + std::to_string(n) + " of " + std::to_string(calls[kind]));
+            restore();
+            run_options opt;
+            opt.env = env;
+            opt.wrapper = {strace, "-qq", "-o", "/dev/null", "-e", "trace=" + kind,
+                           "-e", "inject=" + kind + ":signal=KILL:when=" + std::to_string(n)};
+            EXPECT_NE(run_zorvane(t.path, {}, opt).exit_code, 0);
+            std::string got = read_file(t / "A/FILES.BBS");
+            EXPECT_TRUE(got == a.old_listing || got == a.new_listing) << got.size() << " bytes";
+            set_mtime(t / "ZORVANE.LOG", local_noon(2024, 3, 27));
+            ASSERT_EQ(run_zorvane(t.path).exit_code, 0);
+            EXPECT_EQ(read_file(t / "A/FILES.BBS"), a.new_listing);
+            EXPECT_FALSE(file_exists(t / "A/ZORVANE.$$$"));
+            EXPECT_FALSE(file_exists(t / "A/OLD.ZIP"));
+            expect_files_stay(t, a);
+        }
     }
 }

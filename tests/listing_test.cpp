@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include "harness.h"
@@ -328,6 +329,32 @@ TEST(Adopt, EntriesAreIndentedAndADroppedLineStillCounts)
     EXPECT_EQ(a.file("A/FILES.NEW"), crlf("DUP.ZIP  two\nEIGHTCHR.ZIPDescription missing\n"));
     a.run("ADOPT\nINDENT 0\nDIR 30 B\n");
     EXPECT_EQ(a.file("B/FILES.NEW"), crlf("EIGHTCHR.ZIPDescription missing\n"));
+}
+
+TEST(Adopt, FilesComeOldestFirstThenByName)
+{
+    area_test a;
+    // Created in another order than they are returned: by last-write time to the
+    // nanosecond, equal times by name.
+    struct {
+        const char* name;
+        long ns;  // after the second of `recent`
+    } files[] = {{"LATE.ZIP", 900000000}, {"B.ZIP", 0}, {"EARLY.ZIP", 0}, {"A.ZIP", 0}, {"MIDDLE.ZIP", 500000000}};
+    for (const auto& f : files) {
+        write_file(a.t / "A/" + f.name, "");
+        struct timespec times[2] = {{recent, f.ns}, {recent, f.ns}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (a.t / "A/" + f.name).c_str(), times, 0), 0);
+    }
+    write_file(a.t / "A/OLDEST.ZIP", "", recent - 86400);
+    a.run("ADOPT\nDIR 30 A\n");
+    const std::vector<std::string> order = {"OLDEST.ZIP", "A.ZIP", "B.ZIP", "EARLY.ZIP", "MIDDLE.ZIP", "LATE.ZIP"};
+    std::vector<std::string> adopted, entries;
+    for (const std::string& name : order) {
+        adopted.push_back("+ Adopted file: " + name);
+        entries.push_back(name + std::string(14 - name.size(), ' ') + "Description missing");
+    }
+    EXPECT_EQ(lines_with(a.findings(), "+"), adopted);
+    EXPECT_EQ(split_lines(a.file("A/FILES.NEW")), entries);
 }
 
 TEST(Pass, ADirectoryThatCannotBeWorkedIsLeftAlone)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "dos/clock.h"
 #include "harness.h"
 
@@ -36,6 +38,26 @@ TEST(Run, ExitCodes)
     EXPECT_EQ(run_zorvane(t.path).exit_code, 13);
     write_file(t / "ZORVANE.CFG", crlf("LOG ZORVANE.LOG \n"));  // a trailing blank: no log name
     EXPECT_EQ(run_zorvane(t.path).exit_code, 13);
+}
+
+TEST(Run, ALogThatCannotBeWrittenIsSaidOnceAndEndsWith13)
+{
+    // A few lines fail only when the log is closed; many fail in the middle of the run.
+    for (int files : {1, 3000}) {
+        SCOPED_TRACE(std::to_string(files) + " files to adopt");
+        temp_dir t;
+        for (int i = 0; i < files; ++i)
+            write_file(t / "A/F" + std::to_string(i) + ".ZIP", "", local_noon(2024, 3, 20));
+        write_file(t / "ZORVANE.CFG", crlf("LOG /dev/full\nQUIET\nADOPT\nDIR 30 A\n"));
+        run_result r = run_zorvane(t.path);
+        EXPECT_EQ(r.exit_code, 13);
+        std::vector<std::string> err = split_lines(r.err);
+        std::sort(err.begin(), err.end());
+        EXPECT_EQ(err, (std::vector<std::string>{"remove: No such file or directory",
+                                                 "zorvane: log /dev/full: No space left on device"}));
+        // The run went on: the area was done.
+        EXPECT_EQ(split_lines(read_file(t / "A/FILES.NEW")).size(), static_cast<size_t>(files));
+    }
 }
 
 TEST(Run, ALogLineAloneGivesTheFourLines)
