@@ -104,28 +104,32 @@ int rename_no_replace(int dir_fd, const std::string& from, const std::string& to
     return 0;
 }
 
-// The search record of the folder's entry `e`; false when it is no regular file.
-bool fill(const folder& f, const folder_entry& e, found_file& out)
+// What the search keeps of the folder's entry `i` until it returns it; false when it
+// is no regular file. Kept small: an area may hold 100,000 files.
+bool take_found(const folder& f, size_t i, found_file& out)
 {
+    const folder_entry& e = f.entries[i];
     struct stat st;
     if (::fstatat(f.dir_fd.fd, e.host_name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode))
         return false;
     e.found_mode = st.st_mode;
-    dos_datetime when = dos_local_time(st.st_mtime);
+    out.entry = static_cast<std::uint32_t>(i);
+    out.size = static_cast<std::uint32_t>(st.st_size);
     out.mtime_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    out.found.name = dos_upper(e.host_name);
-    out.found.wr_date = pack_date(when);
-    out.found.wr_time = pack_time(when);
-    out.found.size = static_cast<std::uint32_t>(st.st_size);
-    out.found.attrib = attr_archive | ((st.st_mode & S_IWUSR) ? 0 : attr_read_only);
     return true;
 }
 
-bool earlier(const found_file& a, const found_file& b)
+char ascii_upper(char c)
 {
-    if (a.mtime_ns != b.mtime_ns)
-        return a.mtime_ns < b.mtime_ns;
-    return a.found.name < b.found.name;
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Byte order of the upper-case names, without making them.
+bool upper_less(const std::string& a, const std::string& b)
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return static_cast<unsigned char>(ascii_upper(x)) < static_cast<unsigned char>(ascii_upper(y));
+    });
 }
 
 // Locks the directory open at `fd` against every other run; retried when a signal
@@ -292,11 +296,19 @@ int folder_sync(const folder& f)
     return ::fsync(f.dir_fd.fd) == 0 ? 0 : errno;
 }
 
-int find_next(const folder&, dir_search& s, find_t& found)
+int find_next(const folder& f, dir_search& s, find_t& found)
 {
     if (s.next >= s.files.size())
         return ENOENT;
-    found = s.files[s.next++].found;
+    const found_file& file = s.files[s.next++];
+    const folder_entry& e = f.entries[file.entry];
+    std::int64_t secs = file.mtime_ns / 1000000000 - (file.mtime_ns % 1000000000 < 0);
+    dos_datetime when = dos_local_time(static_cast<std::time_t>(secs));
+    found.name = dos_upper(e.host_name);
+    found.wr_date = pack_date(when);
+    found.wr_time = pack_time(when);
+    found.size = file.size;
+    found.attrib = attr_archive | ((e.found_mode & S_IWUSR) ? 0 : attr_read_only);
     return 0;
 }
 
@@ -305,10 +317,15 @@ int find_first(const folder& f, dir_search& s, find_t& found)
     s = dir_search{};
     s.files.reserve(f.entries.size());
     found_file one;
-    for (const folder_entry& e : f.entries) {
-        if (!e.shadowed && valid_dos_name(e.host_name) && fill(f, e, one))
-            s.files.push_back(std::move(one));
+    for (size_t i = 0; i < f.entries.size(); ++i) {
+        const folder_entry& e = f.entries[i];
+        if (!e.shadowed && valid_dos_name(e.host_name) && take_found(f, i, one))
+            s.files.push_back(one);
     }
-    std::sort(s.files.begin(), s.files.end(), earlier);
+    std::sort(s.files.begin(), s.files.end(), [&f](const found_file& a, const found_file& b) {
+        if (a.mtime_ns != b.mtime_ns)
+            return a.mtime_ns < b.mtime_ns;
+        return upper_less(f.entries[a.entry].host_name, f.entries[b.entry].host_name);
+    });
     return find_next(f, s, found);
 }

@@ -98,7 +98,8 @@ int folder_sync(const folder& f);
 // order in which a DOS directory roughly keeps its files, the same on every host,
 // where the host's own order is a hash order.
 struct found_file {
-    find_t found;
+    std::uint32_t entry;  // in folder::entries
+    std::uint32_t size;
     std::int64_t mtime_ns;
 };
 
