@@ -14,15 +14,21 @@ std::string description_of(run_state& run, const folder& dir, const std::string&
     if (!s.diz)
         return placeholder;
     std::string raw;
-    std::string why = read_archive_desc(folder_path(dir, name), raw);
-    if (why.empty()) {
+    desc_outcome got = read_archive_desc(folder_path(dir, name), raw);
+    // The search stopped short: the archive may well carry a description, which a
+    // sysop can only give it by hand, so this is said whether VERBOSE is on or not.
+    if (got.bounded) {
+        log_line(run.log, "! No description taken from %s: %s.\n", {name, got.why});
+        return placeholder;
+    }
+    if (got.why.empty()) {
         std::string text = format_diz(raw, s.indent);
         if (!text.empty())
             return text;
-        why = "its description is empty";
+        got.why = "its description is empty";
     }
     if (s.verbose)
-        log_line(run.log, "~ No description for %s: %s.\n", {name, why});
+        log_line(run.log, "~ No description for %s: %s.\n", {name, got.why});
     return placeholder;
 }
 
