@@ -8,28 +8,34 @@ constexpr const char* placeholder = "Description missing\n";
 
 // What follows an adopted file's name and padding: in DIZ mode the description the
 // archive carries, else, or when it has none, the placeholder.
-std::string description_of(run_state& run, const folder& dir, const std::string& name)
+std::string description_of(run_state& run, const dir_entry& entry, const folder& dir, const std::string& name)
 {
     const run_settings& s = run.cfg.settings;
     if (!s.diz)
         return placeholder;
     std::string raw;
-    std::string why = read_archive_desc(folder_path(dir, name), raw);
-    if (why.empty()) {
+    desc_outcome got = read_archive_desc(folder_path(dir, name), raw);
+    // The search stopped short: the archive may well carry a description, which a
+    // sysop can only give it by hand, so this is said whether VERBOSE is on or not.
+    if (got.bounded) {
+        log_line(run.log, "! No description taken from %s: %s.\n", {entry.cfg_dir + name, got.why});
+        return placeholder;
+    }
+    if (got.why.empty()) {
         std::string text = format_diz(raw, s.indent);
         if (!text.empty())
             return text;
-        why = "its description is empty";
+        got.why = "its description is empty";
     }
     if (s.verbose)
-        log_line(run.log, "~ No description for %s: %s.\n", {name, why});
+        log_line(run.log, "~ No description for %s: %s.\n", {name, got.why});
     return placeholder;
 }
 
 }  // namespace
 
-void adopt_files(run_state& run, const listing_table& table, const dir_list& dl, const folder& dir,
-                 text_out& fp_out)
+void adopt_files(run_state& run, const dir_entry& entry, const listing_table& table, const dir_list& dl,
+                 const folder& dir, text_out& fp_out)
 {
     const run_settings& s = run.cfg.settings;
     for (size_t k = 0; k < dl.dlist.size(); ++k) {
@@ -43,7 +49,7 @@ void adopt_files(run_state& run, const listing_table& table, const dir_list& dl,
         int pad = s.indent - static_cast<int>(name.size());
         text_write(fp_out, name);
         text_write(fp_out, std::string(pad > 0 ? pad : 0, ' '));
-        text_write(fp_out, description_of(run, dir, name));
+        text_write(fp_out, description_of(run, entry, dir, name));
         log_line(run.log, "+ Adopted file: %s\n", {name});
     }
 }

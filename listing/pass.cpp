@@ -258,7 +258,7 @@ void process_dir(run_state& run, const dir_entry& entry)
         discard_temp(dir, fp_out);
         return;
     }
-    adopt_files(run, table, dl, dir, fp_out);
+    adopt_files(run, entry, table, dl, dir, fp_out);
     keep_owner(run, p, seen, fp_out);
 
     if (same_dos_name(s.newname, s.listfile)) {

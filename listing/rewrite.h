@@ -15,5 +15,5 @@ int copy_listing(run_state& run, const listing_table& table, text_in& fp_in, tex
 
 // Appends an entry for every file the listing does not name (ADOPT), or reports it.
 // In DIZ mode an adopted archive's own description file describes it.
-void adopt_files(run_state& run, const listing_table& table, const dir_list& dl, const folder& dir,
-                 text_out& fp_out);
+void adopt_files(run_state& run, const dir_entry& entry, const listing_table& table, const dir_list& dl,
+                 const folder& dir, text_out& fp_out);

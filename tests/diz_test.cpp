@@ -18,7 +18,7 @@ struct archive_closer {
     void operator()(archive* a) const { archive_write_free(a); }
 };
 
-enum class kind { zip, zip_stored, zip_encrypted, seven_zip, tar_gz };
+enum class kind { zip, zip_stored, zip_encrypted, seven_zip, tar, tar_gz, tar_bz2, tar_xz };
 
 struct member {
     std::string name;
@@ -45,9 +45,18 @@ void write_archive(const std::string& path, kind k, const std::vector<member>& m
     case kind::seven_zip:
         ASSERT_EQ(archive_write_set_format_7zip(a.get()), ARCHIVE_OK);
         break;
+    case kind::tar:
     case kind::tar_gz:
+    case kind::tar_bz2:
+    case kind::tar_xz:
         ASSERT_EQ(archive_write_set_format_pax_restricted(a.get()), ARCHIVE_OK);
-        ASSERT_EQ(archive_write_add_filter_gzip(a.get()), ARCHIVE_OK);
+        if (k == kind::tar_gz) {
+            ASSERT_EQ(archive_write_add_filter_gzip(a.get()), ARCHIVE_OK);
+        } else if (k == kind::tar_bz2) {
+            ASSERT_EQ(archive_write_add_filter_bzip2(a.get()), ARCHIVE_OK);
+        } else if (k == kind::tar_xz) {
+            ASSERT_EQ(archive_write_add_filter_xz(a.get()), ARCHIVE_OK);
+        }
         break;
     }
     ASSERT_EQ(archive_write_open_filename(a.get(), path.c_str()), ARCHIVE_OK) << archive_error_string(a.get());
@@ -235,5 +244,108 @@ TEST(Diz, ContinuationLinesBeginAtTheIndent)
         ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
         EXPECT_EQ(entry_of(read_file(t / "AREA/FILES.NEW"), "TWO.ZIP"),
                   adopted("TWO.ZIP", {"First line", "Second line"}, indent));
+    }
+}
+
+namespace {
+
+struct reader_closer {
+    void operator()(archive* a) const { archive_read_free(a); }
+};
+
+// Whether every entry of the ZIP archive at `path` unpacks without error when the
+// archive is read from its start, as a stream.
+bool unpacks_as_stream(const std::string& path)
+{
+    std::unique_ptr<archive, reader_closer> a(archive_read_new());
+    archive_read_support_format_zip_streamable(a.get());
+    if (archive_read_open_filename(a.get(), path.c_str(), 16 * 1024) != ARCHIVE_OK)
+        return false;
+    archive_entry* e;
+    int r;
+    while ((r = archive_read_next_header(a.get(), &e)) == ARCHIVE_OK) {
+        const void* block;
+        size_t size;
+        la_int64_t offset;
+        int d;
+        while ((d = archive_read_data_block(a.get(), &block, &size, &offset)) == ARCHIVE_OK) {
+        }
+        if (d != ARCHIVE_EOF)
+            return false;
+    }
+    return r == ARCHIVE_EOF;
+}
+
+}  // namespace
+
+// An uploaded archive can pack gigabytes of zeros, or millions of empty entries,
+// before its description. The search stops past 16 MiB of unpacked data or 10,000
+// entries: the file keeps the placeholder, and the log says so whether VERBOSE is on
+// or not. A ZIP archive is read through its central directory and a plain tar file
+// by its entries' sizes, so the data before their descriptions is never unpacked.
+TEST(Diz, TheSearchForADescriptionStopsAtItsBounds)
+{
+    const std::string over(17 << 20, '\0');
+    const std::string under(15 << 20, '\0');
+    const member diz{"FILE_ID.DIZ", "Packed away\r\n"};
+    const std::vector<std::string> read{"Packed away"};
+    auto empties = [&](int n) {
+        std::vector<member> members;
+        for (int i = 0; i < n; ++i)
+            members.push_back({"EMPTY" + std::to_string(i) + ".TXT", ""});
+        members.push_back(diz);
+        return members;
+    };
+    const std::string by_size = "the search stopped after 16 MiB of unpacked data";
+    const std::string by_count = "the search stopped after 10000 entries";
+
+    struct {
+        const char* name;
+        kind k;
+        std::vector<member> members;
+        std::string bound;  // empty when the description is read
+    } cases[] = {
+        {"BOMB.TGZ", kind::tar_gz, {{"ZEROS.DAT", over}, diz}, by_size},
+        {"BOMB.TBZ", kind::tar_bz2, {{"ZEROS.DAT", over}, diz}, by_size},
+        {"BOMB.TXZ", kind::tar_xz, {{"ZEROS.DAT", over}, diz}, by_size},
+        {"BOMB.7Z", kind::seven_zip, {{"ZEROS.DAT", over}, diz}, by_size},
+        // A DESC.SDI counts only when no FILE_ID.DIZ follows, which is not known here.
+        {"SDI.TGZ", kind::tar_gz, {{"DESC.SDI", "The older kind\r\n"}, {"ZEROS.DAT", over}}, by_size},
+        {"MANY.TGZ", kind::tar_gz, empties(10000), by_count},
+        {"MANY.ZIP", kind::zip, empties(10000), by_count},
+        {"WITHIN.TXZ", kind::tar_xz, {{"ZEROS.DAT", under}, diz}, ""},
+        {"WITHIN.7Z", kind::seven_zip, {{"ZEROS.DAT", under}, diz}, ""},
+        {"FULL.TGZ", kind::tar_gz, empties(9999), ""},
+        {"PLAIN.TAR", kind::tar, {{"ZEROS.DAT", over}, diz}, ""},
+        {"LARGE.ZIP", kind::zip, {{"ZEROS.DAT", over}, diz}, ""},
+    };
+
+    temp_dir t;
+    make_dir(t / "AREA");
+    for (const auto& c : cases)
+        write_archive(t / ("AREA/" + std::string(c.name)), c.k, c.members);
+    // The zeros before the ZIP archive's description no longer unpack: only a reader
+    // that never unpacks them reaches the description.
+    std::string large = read_file(t / "AREA/LARGE.ZIP");
+    large.replace(large.size() / 2, 64, 64, '\0');
+    write_file(t / "AREA/LARGE.ZIP", large);
+    ASSERT_FALSE(unpacks_as_stream(t / "AREA/LARGE.ZIP"));
+
+    for (bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "VERBOSE" : "not VERBOSE");
+        fs::remove(t / "ZORVANE.LOG");
+        run_result r = run_area(t, verbose ? "ADOPT\nDIZ\nVERBOSE\n" : "ADOPT\nDIZ\n");
+        ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+        std::string listing = read_file(t / "AREA/FILES.NEW");
+        std::vector<std::string> log = log_lines(t / "ZORVANE.LOG");
+        for (const auto& c : cases) {
+            std::vector<std::string> stopped;
+            if (!c.bound.empty())
+                stopped.push_back("! No description taken from AREA\\" + std::string(c.name) + ": " + c.bound + ".");
+            EXPECT_EQ(entry_of(listing, c.name), adopted(c.name, c.bound.empty() ? read : placeholder)) << c.name;
+            EXPECT_EQ(lines_with(log, "! No description taken from AREA\\" + std::string(c.name) + ":"), stopped)
+                << c.name;
+            EXPECT_EQ(lines_with(log, "~ No description for " + std::string(c.name) + ":").size(), 0u) << c.name;
+        }
     }
 }
