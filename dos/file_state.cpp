@@ -29,6 +29,9 @@ int fd_take_owner(int fd, const file_state& like, file_state& now)
 {
     if (int err = fd_state(fd, now); err != 0)
         return err;
+    mode_t mode = (like.mode & 0777) | S_IWUSR;
+    if (now.uid == like.uid && now.gid == like.gid && now.mode == mode)
+        return 0;
     // Each of the two is kept where it can be; a process that is not root cannot give
     // a file away, but may still hand it to one of its own groups.
     if ((now.uid != like.uid || now.gid != like.gid) && ::fchown(fd, like.uid, like.gid) != 0) {
@@ -39,7 +42,7 @@ int fd_take_owner(int fd, const file_state& like, file_state& now)
     }
     // After the owner, since a change of owner clears the set-id bits; only the file's
     // owner may change its mode.
-    if (::fchmod(fd, (like.mode & 0777) | S_IWUSR) != 0 && errno != EPERM)
+    if (::fchmod(fd, mode) != 0 && errno != EPERM)
         return errno;
     return fd_state(fd, now);
 }
