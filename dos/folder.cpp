@@ -113,6 +113,8 @@ int fill(const folder& f, const folder_entry& e, find_t& found)
     found.wr_date = pack_date(when);
     found.wr_time = pack_time(when);
     found.size = static_cast<std::uint32_t>(st.st_size);
+    found.full_size = static_cast<std::uint64_t>(st.st_size);
+    found.wr_ymd = when.year * 10000 + when.month * 100 + when.day;
     found.attrib = attr_archive | ((st.st_mode & S_IWUSR) ? 0 : attr_read_only);
     return 0;
 }

@@ -28,6 +28,8 @@ struct find_t {
     std::uint16_t wr_date = 0;
     std::uint32_t size = 0;  // the low 32 bits of a larger file's size
     std::string name;        // upper case
+    std::uint64_t full_size = 0;  // the whole size, for the file lists
+    std::int32_t wr_ymd = 0;      // the local last-write date as year * 10000 + month * 100 + day
 };
 
 struct folder_entry {

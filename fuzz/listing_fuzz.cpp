@@ -111,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
         write_file(t / f, f, std::string(f) == "OLD.ZIP" ? local_noon(2001, 1, 1) : 0);
     const std::string earlier = "the new listing of an earlier run\r\n";
     write_file(t / "FILES.NEW", earlier);
-    process_dir(run, dir_entry{t.path + "/", " 30"});
+    area_summary summary;
+    process_dir(run, dir_entry{t.path + "/", " 30", ""}, &summary);
 
     if (file_exists(t / "ZORVANE.$$$"))
         fuzz_fail("the temporary listing is put in place or removed");

@@ -62,8 +62,8 @@ void discard_temp(folder& dir, text_out& fp_out)
 // rename never replaces a file. The error output gets each failing step; the log,
 // which is what a sysop reads, gets why the new listing did not reach its place: a
 // target that could not be deleted, or else the rename itself. A target that is not
-// there yet is no failure.
-void commit_listing(run_state& run, folder& dir, const pass_paths& p)
+// there yet is no failure. Returns whether the new listing reached its place.
+bool commit_listing(run_state& run, folder& dir, const pass_paths& p)
 {
     int remove_err = folder_remove(dir, run.cfg.settings.newname);
     if (remove_err != 0)
@@ -73,9 +73,10 @@ void commit_listing(run_state& run, folder& dir, const pass_paths& p)
         int cause = remove_err != 0 && remove_err != ENOENT ? remove_err : err;
         log_line(run.log, "! Unable to replace %s: %s. The new listing waits as %s.\n",
                  {p.newpath, dos_error_text(cause), p.temppath});
-        return;
+        return false;
     }
     log_line(run.log, "# Writing %s to %s.\n", {p.temppath, p.newpath});
+    return true;
 }
 
 // Closes the temporary listing; false, after reporting it, when any write to it failed.
@@ -114,7 +115,7 @@ bool finish_interrupted_commit(run_state& run, folder& dir, const pass_paths& p)
 
 }  // namespace
 
-void process_dir(run_state& run, const dir_entry& entry)
+void process_dir(run_state& run, const dir_entry& entry, area_summary* sum)
 {
     const run_settings& s = run.cfg.settings;
     pass_paths p{entry.cfg_dir + temp_name, entry.cfg_dir + s.listfile, entry.cfg_dir + s.newname};
@@ -158,20 +159,26 @@ void process_dir(run_state& run, const dir_entry& entry)
 
     dir_list dl;
     scan_dir(run, entry, dir, table, dl);
+    if (sum != nullptr)
+        start_summary(*sum, table, dl);
 
     bool copied = open_listing(run, dir, p, fp_in, true) &&
                   read_whole(run, p, fp_in,
-                             [&](text_in& in) { return copy_listing(run, table, in, fp_out); });
+                             [&](text_in& in) { return copy_listing(run, table, in, fp_out, sum); });
     if (!copied) {
         discard_temp(dir, fp_out);
         return;
     }
-    adopt_files(run, table, dl, dir, fp_out);
+    adopt_files(run, table, dl, dir, fp_out, sum);
 
     bool replaces_listing = same_dos_name(s.newname, s.listfile);
     if (!finish_temp(run, p, fp_out, replaces_listing)) {
         discard_temp(dir, fp_out);
         return;
     }
-    commit_listing(run, dir, p);
+    bool committed = commit_listing(run, dir, p);
+    // The one flag that says which listing stands after the pass, for the file lists:
+    // the new one only where it replaced the listing itself.
+    if (sum != nullptr)
+        sum->replaced = committed && replaces_listing;
 }

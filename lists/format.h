@@ -1,0 +1,38 @@
+// The two forms of a file list, plain text and a web page: the same parts, in the
+// same order, each written as whole lines.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "dos/text_file.h"
+#include "listing/summary.h"
+
+struct list_counts {
+    std::uint64_t files = 0;
+    std::uint64_t bytes = 0;
+    std::uint64_t areas = 0;
+};
+
+struct list_format {
+    // The list's beginning: `heading` names it ("New files since 2026-01-08"); the
+    // master list's text form has no heading line.
+    void (*begin)(text_out& out, std::string_view heading, bool master);
+    // An area's title and the listing's lines above its first named line.
+    void (*area_begin)(text_out& out, std::string_view title, const area_summary& s);
+    void (*file)(text_out& out, const area_summary& s, const summary_entry& e, std::string& scratch);
+    void (*area_end)(text_out& out, const list_counts& area);
+    void (*end)(text_out& out, const list_counts& total);
+};
+
+extern const list_format text_list;
+extern const list_format html_list;
+
+// "N files, B bytes", with the areas "N files, B bytes in K areas"; the singular
+// for 1.
+std::string count_text(const list_counts& c, bool with_areas);
+
+// How many of the listing's lines above its first named line the lists show: none
+// when the listing was not read to its end.
+std::size_t header_lines(const area_summary& s);

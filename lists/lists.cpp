@@ -1,0 +1,141 @@
+#include "lists/lists.h"
+
+#include "dos/files.h"
+#include "dos/path.h"
+#include "lists/calendar.h"
+
+namespace {
+
+bool is_html(std::string_view path)
+{
+    size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos)
+        return false;
+    std::string_view ext = path.substr(dot);
+    return same_dos_name(ext, ".htm") || same_dos_name(ext, ".html");
+}
+
+file_list make_list(const char* keyword, const std::string& dos_path, std::string heading)
+{
+    file_list l;
+    l.keyword = keyword;
+    l.dos_path = dos_path;
+    l.format = is_html(dos_path) ? &html_list : &text_list;
+    l.heading = std::move(heading);
+    return l;
+}
+
+// What of the run's own the list's file would replace, or empty when nothing.
+std::string clash_of(const run_state& run, const file_lists& lists, const file_place& place)
+{
+    const run_settings& s = run.cfg.settings;
+    if (same_place(place, place_of(host_path(s.logfile))))
+        return "the log";
+    if (same_place(place, place_of(host_path(s.cfgfile))))
+        return "the configuration file";
+    for (const file_list& other : lists.lists) {
+        if (same_place(place, other.place))
+            return std::string("the ") + other.keyword + " list";
+    }
+    for (const dir_entry& entry : run.cfg.dirs) {
+        if (!lies_in(place, place_of(host_path(entry.cfg_dir))))
+            continue;
+        for (const std::string& name : {std::string(temp_name), s.listfile, s.newname}) {
+            if (same_dos_name(place.name, name))
+                return entry.cfg_dir + name;
+        }
+    }
+    return {};
+}
+
+void open_list(run_state& run, file_lists& lists, file_list l)
+{
+    std::string host = host_path(l.dos_path);
+    l.place = place_of(host);
+    std::string clash = clash_of(run, lists, l.place);
+    if (!clash.empty()) {
+        log_line(run.log, "! %s %s would replace %s: the list is not written.\n", {l.keyword, l.dos_path, clash});
+        return;
+    }
+    run.own_files.push_back(l.place);
+    l.err = whole_open(host, l.file);
+    if (l.err == 0)
+        l.format->begin(l.file.out, l.heading, l.master);
+    lists.lists.push_back(std::move(l));
+}
+
+// Whether the list shows entry e of the area.
+bool listed(const file_list& l, const area_summary& s, size_t e)
+{
+    return entry_shown(s, e) && (l.master || s.files[s.entries[e].file].facts.ymd >= l.first_day);
+}
+
+}  // namespace
+
+void open_lists(run_state& run, file_lists& lists)
+{
+    const run_settings& s = run.cfg.settings;
+    if (!s.allfiles.empty())
+        open_list(run, lists, make_list("ALLFILES", s.allfiles, "All files"));
+    if (!s.newfiles.empty()) {
+        std::int32_t first_day = days_before(ymd_of_packed(run.curdate), s.newfiles_days);
+        std::string heading = "New files since ";
+        append_ymd(heading, first_day);
+        file_list l = make_list("NEWFILES", s.newfiles, heading);
+        l.master = false;
+        l.first_day = first_day;
+        open_list(run, lists, std::move(l));
+    }
+}
+
+bool lists_wanted(const file_lists& lists)
+{
+    return !lists.lists.empty();
+}
+
+void add_area(file_lists& lists, const dir_entry& entry, const area_summary& s)
+{
+    const std::string& title = entry.title.empty() ? entry.cfg_dir : entry.title;
+    for (file_list& l : lists.lists) {
+        if (l.err != 0)
+            continue;
+        list_counts area;
+        for (size_t e = 0; e < s.entries.size(); ++e) {
+            if (listed(l, s, e)) {
+                ++area.files;
+                area.bytes += s.files[s.entries[e].file].facts.size;
+            }
+        }
+        // The new-files list shows only the areas that have new files.
+        if (!l.master && area.files == 0)
+            continue;
+        text_out& out = l.file.out;
+        l.format->area_begin(out, title, s);
+        for (size_t e = 0; e < s.entries.size(); ++e) {
+            if (listed(l, s, e))
+                l.format->file(out, s, s.entries[e], l.scratch);
+        }
+        l.format->area_end(out, area);
+        l.total.files += area.files;
+        l.total.bytes += area.bytes;
+        ++l.total.areas;
+        l.err = out.err;
+    }
+}
+
+void finish_lists(run_state& run, file_lists& lists)
+{
+    for (file_list& l : lists.lists) {
+        if (l.err == 0) {
+            l.format->end(l.file.out, l.total);
+            l.err = whole_commit(l.file);
+        } else {
+            whole_drop(l.file);
+        }
+        if (l.err == 0)
+            log_line(run.log, "~ %s list written to %s: %s.\n", {l.keyword, l.dos_path, count_text(l.total, true)});
+        else
+            log_line(run.log, "! Unable to write the %s list %s: %s. %s is left as it was.\n",
+                     {l.keyword, l.dos_path, dos_error_text(l.err), l.dos_path});
+    }
+}
