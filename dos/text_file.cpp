@@ -119,6 +119,7 @@ int text_open_read(const std::string& path, text_in& in)
         return errno;
     if (S_ISDIR(st.st_mode))
         return EISDIR;
+    in.size = static_cast<std::uint64_t>(st.st_size);
     return 0;
 }
 
@@ -202,6 +203,16 @@ void text_write_line(text_out& out, std::string_view line)
     out.buf.append("\r\n", 2);
     if (out.buf.size() >= chunk_size)
         flush(out);
+}
+
+void text_write_bytes(text_out& out, std::string_view bytes)
+{
+    if (out.buf.size() + bytes.size() < chunk_size) {
+        out.buf.append(bytes.data(), bytes.size());
+        return;
+    }
+    flush(out);
+    write_all(out, bytes.data(), bytes.size());
 }
 
 int text_sync(text_out& out)

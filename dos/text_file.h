@@ -3,6 +3,7 @@
 // 127 included. Both sides are buffered.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@ struct text_in {
     size_t end = 0;     // the bytes of buf read and not cut off by Ctrl-Z
     bool done = false;  // nothing more to read: end of file, Ctrl-Z or an error
     int err = 0;        // the read error that ended the file, text_cut_short, or 0
+    std::uint64_t size = 0;  // the file's size when it was opened
 };
 
 // Opens a host path for reading. A directory cannot be opened (EISDIR); a path
@@ -57,6 +59,9 @@ void text_write(text_out& out, std::string_view text);
 
 // Writes a line that holds no line end, and a line end.
 void text_write_line(text_out& out, std::string_view line);
+
+// Writes bytes as they are: text whose line ends are CR LF already.
+void text_write_bytes(text_out& out, std::string_view bytes);
 
 // Writes out what is buffered and forces it to the disk. Returns the first error.
 int text_sync(text_out& out);

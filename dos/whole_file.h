@@ -3,7 +3,9 @@
 // holds either its previous contents or all of the new ones.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "dos/text_file.h"
 
@@ -11,6 +13,8 @@ struct whole_file {
     text_out out;
     std::string target;  // host path
     std::string temp;    // host path of the temporary file, empty while there is none
+    std::uint64_t written = 0;  // bytes written
+    std::uint64_t started = 0;  // of them, those already on their way to the disk
 };
 
 // Creates the temporary file beside the host path `target`. Its name begins with a
@@ -19,6 +23,11 @@ struct whole_file {
 // permission bits; a read-only target (no owner write permission) is not replaced
 // (EACCES), as under DOS. Returns 0 or the host's error number.
 int whole_open(const std::string& target, whole_file& f);
+
+// Writes bytes as they are (text whose line ends are CR LF already). What has been
+// written is sent on to the disk while the rest is made, so that little is left to
+// wait for when the file is put in place.
+void whole_write(whole_file& f, std::string_view bytes);
 
 // Puts the file in place: writes out what is buffered, forces it to the disk, closes
 // it and renames it over the target. On any failure, including an earlier write

@@ -23,6 +23,8 @@ int copy_listing(run_state& run, const listing_table& table, text_in& fp_in, tex
     bool ended;
     size_t named = 0;
     bool keep = true;  // lines above the first named line are always kept
+    if (sum != nullptr)
+        reserve_summary(*sum, fp_in.size);
     while (text_read_view(fp_in, spill, line, ended)) {
         std::string_view name = name_field(line);
         const name_use* use = nullptr;

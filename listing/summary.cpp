@@ -1,5 +1,7 @@
 #include "listing/summary.h"
 
+#include <algorithm>
+
 #include "dos/path.h"
 #include "listing/name_field.h"
 
@@ -11,19 +13,14 @@ std::string_view without_leading_blanks(std::string_view text)
     return from == std::string_view::npos ? std::string_view() : text.substr(from);
 }
 
-void add_line(area_summary& s, std::string_view text)
-{
-    s.lines.push_back({s.text.size(), text.size()});
-    s.text.append(text.data(), text.size());
-}
-
 // A named line of a file the lists may show: its description is the text after the
 // name field, without the blanks before it.
 void add_entry(area_summary& s, std::uint32_t file, std::string_view line, std::string_view name, bool adopted)
 {
     s.files[file].last = s.entries.size();
-    s.entries.push_back({file, s.lines.size(), 1, adopted});
-    add_line(s, without_leading_blanks(line.substr(name.size())));
+    s.entries.push_back({file, {s.text.size(), 0}, adopted});
+    s.text.append(without_leading_blanks(line.substr(name.size())));
+    s.entries.back().lines.size = s.text.size() - s.entries.back().lines.at;
 }
 
 // A continuation line of the last entry; empty and all-blank ones are left out.
@@ -32,8 +29,9 @@ void add_more(area_summary& s, std::string_view line)
     std::string_view text = without_leading_blanks(line);
     if (text.empty())
         return;
-    add_line(s, text);
-    ++s.entries.back().count;
+    s.text += '\n';
+    s.text.append(text.data(), text.size());
+    s.entries.back().lines.size += text.size() + 1;
 }
 
 }  // namespace
@@ -41,12 +39,21 @@ void add_more(area_summary& s, std::string_view line)
 void start_summary(area_summary& s, const listing_table& table, const dir_list& dl)
 {
     s.files.resize(table.names.uses.size());
+    s.entries.reserve(table.files.size() + dl.dlist.size() / 16);
     for (size_t k = 0; k < dl.dlist.size(); ++k) {
         summary_file& f = s.files[dl.use[k]];
-        f.name = dl.dlist[k];
+        f.name = {s.text.size(), dl.dlist[k].size()};
+        s.text += dl.dlist[k];
         f.facts = dl.facts[k];
         f.shown = true;
     }
+    s.header.at = s.text.size();
+}
+
+void reserve_summary(area_summary& s, std::uint64_t bytes)
+{
+    // A listing that changed since it was opened may hold more; the text then grows.
+    s.text.reserve(s.text.size() + static_cast<size_t>(std::min<std::uint64_t>(bytes, s.text.max_size() / 2)));
 }
 
 void note_listing_line(area_summary& s, std::string_view line, std::string_view name, std::size_t file)
@@ -55,8 +62,12 @@ void note_listing_line(area_summary& s, std::string_view line, std::string_view 
         if (s.in_entry) {
             add_more(s, line);
         } else if (!s.named_seen) {
-            add_line(s, line);
-            s.header = s.lines.size();
+            if (s.header_count++ > 0) {
+                s.text += '\n';
+                ++s.header.size;
+            }
+            s.text.append(line.data(), line.size());
+            s.header.size += line.size();
         }
         return;
     }
@@ -73,7 +84,7 @@ void note_adopted(area_summary& s, std::uint32_t file, std::string_view written)
     std::string_view name = name_field(first);
     // The line names the file only when its name field is the name (INDENT 0 can run
     // the description into it).
-    if (!same_dos_name(name, s.files[file].name))
+    if (!same_dos_name(name, span_text(s, s.files[file].name)))
         return;
     add_entry(s, file, first, name, true);
     while (nl != std::string_view::npos) {
@@ -89,7 +100,7 @@ bool entry_shown(const area_summary& s, std::size_t e)
     return (entry.adopted ? s.replaced : s.listing_read) && s.files[entry.file].last == e;
 }
 
-std::string_view line_text(const area_summary& s, std::size_t line)
+size_t header_lines(const area_summary& s)
 {
-    return std::string_view(s.text).substr(s.lines[line].at, s.lines[line].size);
+    return s.listing_read ? s.header_count : 0;
 }

@@ -11,32 +11,32 @@
 
 #include "listing/tables.h"
 
-struct summary_file {
-    std::string name;  // as the directory search gives it
-    file_facts facts;
-    bool shown = false;               // a file of the area, there at the end of the pass
-    std::size_t last = std::string::npos;  // the entry of the last line that names it
-};
-
+// A piece of `area_summary::text`: lines joined by "\n", which no line holds.
 struct text_span {
     std::size_t at = 0;
     std::size_t size = 0;
 };
 
+struct summary_file {
+    text_span name;  // as the directory search gives it
+    file_facts facts;
+    bool shown = false;                    // a file of the area, there at the end of the pass
+    std::size_t last = std::string::npos;  // the entry of the last line that names it
+};
+
 // A named line of a file the lists may show, and its continuation lines.
 struct summary_entry {
-    std::uint32_t file = 0;   // in `files`
-    std::size_t first = 0;    // its lines in `lines`: the description, then each continuation line
-    std::size_t count = 0;
-    bool adopted = false;     // appended by the pass: in the listing only when the pass replaced it
+    std::uint32_t file = 0;  // in `files`
+    text_span lines;         // the description, then each continuation line
+    bool adopted = false;    // appended by the pass: in the listing only when the pass replaced it
 };
 
 struct area_summary {
     // Indexed as the names of the pass's name table; only the area's files are shown.
     std::vector<summary_file> files;
-    std::string text;             // the bytes of every line below
-    std::vector<text_span> lines;
-    std::size_t header = 0;       // lines[0, header): the listing's lines above its first named line
+    std::string text;  // the bytes of the names and lines
+    text_span header;  // the listing's lines above its first named line
+    size_t header_count = 0;
     std::vector<summary_entry> entries;  // in the listing's order, the adopted ones last
 
     // What became of the listing: read to its end by the pass; replaced by the new
@@ -52,6 +52,10 @@ struct area_summary {
 // Takes the directory's files from the scan, once it has entered them in the table.
 void start_summary(area_summary& s, const listing_table& table, const dir_list& dl);
 
+// Makes room for the text of a listing of `bytes` bytes, which the summary takes
+// less of: growing it as it comes would copy it, and touch new memory, again and again.
+void reserve_summary(area_summary& s, std::uint64_t bytes);
+
 // Notes a line of the listing as the copy reads it: `file` is the index in the name
 // table of the file a named line names, or npos when it names none of them; a line
 // whose name field is empty names no file.
@@ -65,4 +69,24 @@ void note_adopted(area_summary& s, std::uint32_t file, std::string_view written)
 // last line naming its file stands.
 bool entry_shown(const area_summary& s, std::size_t e);
 
-std::string_view line_text(const area_summary& s, std::size_t line);
+// How many of the listing's lines above its first named line the lists show (their
+// text is `header`): none when the listing was not read to its end.
+size_t header_lines(const area_summary& s);
+
+inline std::string_view span_text(const area_summary& s, const text_span& span)
+{
+    return std::string_view(s.text).substr(span.at, span.size);
+}
+
+// Calls f for each line of a span's text (an empty text is one empty line).
+template <typename F>
+void each_line(std::string_view text, F f)
+{
+    for (;;) {
+        size_t nl = text.find('\n');
+        f(text.substr(0, nl), nl);
+        if (nl == std::string_view::npos)
+            return;
+        text.remove_prefix(nl + 1);
+    }
+}

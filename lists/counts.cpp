@@ -1,5 +1,7 @@
 #include "lists/format.h"
 
+#include <charconv>
+
 namespace {
 
 std::string counted(std::uint64_t n, const char* what)
@@ -15,7 +17,7 @@ std::string count_text(const list_counts& c, bool with_areas)
     return with_areas ? text + " in " + counted(c.areas, "area") : text;
 }
 
-std::size_t header_lines(const area_summary& s)
+size_t format_number(char* digits, std::uint64_t n)
 {
-    return s.listing_read ? s.header : 0;
+    return static_cast<size_t>(std::to_chars(digits, digits + 20, n).ptr - digits);
 }

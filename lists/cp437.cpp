@@ -47,20 +47,28 @@ std::string utf8(char32_t c)
     return out;
 }
 
-// What each byte becomes in the page; empty for the bytes that stay as they are.
-const std::array<std::string, 256>& html_table()
+// What each byte becomes in the page, and whether it stays as it is: most bytes of a
+// listing do, and a page of 100,000 files looks at every one.
+struct html_bytes {
+    std::array<std::string, 256> as;
+    std::array<bool, 256> kept{};
+};
+
+const html_bytes& html_table()
 {
-    static const std::array<std::string, 256> table = [] {
-        std::array<std::string, 256> t;
+    static const html_bytes table = [] {
+        html_bytes t;
         for (int b = 0; b < 256; ++b) {
-            if (b < 0x20 || b >= 0x7F)
-                t[b] = utf8(cp437_char(static_cast<unsigned char>(b)));
+            t.as[b] = utf8(cp437_char(static_cast<unsigned char>(b)));
+            t.kept[b] = b >= 0x20 && b < 0x7F;
         }
-        t['&'] = "&amp;";
-        t['<'] = "&lt;";
-        t['>'] = "&gt;";
-        t['"'] = "&quot;";
-        t['\''] = "&#39;";
+        t.as['&'] = "&amp;";
+        t.as['<'] = "&lt;";
+        t.as['>'] = "&gt;";
+        t.as['"'] = "&quot;";
+        t.as['\''] = "&#39;";
+        for (unsigned char b : std::string_view("&<>\"'"))
+            t.kept[b] = false;
         return t;
     }();
     return table;
@@ -81,14 +89,14 @@ char32_t cp437_char(unsigned char byte)
 
 void append_html(std::string& out, std::string_view bytes)
 {
-    const std::array<std::string, 256>& table = html_table();
+    const html_bytes& table = html_table();
     size_t plain = 0;  // the start of the bytes that go in as they are
     for (size_t i = 0; i < bytes.size(); ++i) {
-        const std::string& as = table[static_cast<unsigned char>(bytes[i])];
-        if (as.empty())
+        unsigned char b = static_cast<unsigned char>(bytes[i]);
+        if (table.kept[b])
             continue;
         out.append(bytes.data() + plain, i - plain);
-        out += as;
+        out += table.as[b];
         plain = i + 1;
     }
     out.append(bytes.data() + plain, bytes.size() - plain);

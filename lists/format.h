@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "dos/text_file.h"
 #include "listing/summary.h"
 
 struct list_counts {
@@ -15,15 +14,16 @@ struct list_counts {
     std::uint64_t areas = 0;
 };
 
+// Each part appends whole lines, ended by CR LF, to `out`.
 struct list_format {
     // The list's beginning: `heading` names it ("New files since 2026-01-08"); the
     // master list's text form has no heading line.
-    void (*begin)(text_out& out, std::string_view heading, bool master);
+    void (*begin)(std::string& out, std::string_view heading, bool master);
     // An area's title and the listing's lines above its first named line.
-    void (*area_begin)(text_out& out, std::string_view title, const area_summary& s);
-    void (*file)(text_out& out, const area_summary& s, const summary_entry& e, std::string& scratch);
-    void (*area_end)(text_out& out, const list_counts& area);
-    void (*end)(text_out& out, const list_counts& total);
+    void (*area_begin)(std::string& out, std::string_view title, const area_summary& s);
+    void (*file)(std::string& out, const area_summary& s, const summary_entry& e);
+    void (*area_end)(std::string& out, const list_counts& area);
+    void (*end)(std::string& out, const list_counts& total);
 };
 
 extern const list_format text_list;
@@ -33,6 +33,11 @@ extern const list_format html_list;
 // for 1.
 std::string count_text(const list_counts& c, bool with_areas);
 
-// How many of the listing's lines above its first named line the lists show: none
-// when the listing was not read to its end.
-std::size_t header_lines(const area_summary& s);
+// Writes the decimal digits of n to `digits`, which holds 20; returns how many.
+size_t format_number(char* digits, std::uint64_t n);
+
+inline void add_line(std::string& out, std::string_view line)
+{
+    out.append(line.data(), line.size());
+    out.append("\r\n", 2);
+}

@@ -31,80 +31,76 @@ constexpr std::string_view page_style[] = {
     "<body>",
 };
 
-void write_lines(text_out& out, const std::string_view* lines, size_t n)
+void add_lines(std::string& out, const std::string_view* lines, size_t n)
 {
     for (size_t i = 0; i < n; ++i)
-        text_write_line(out, lines[i]);
+        add_line(out, lines[i]);
 }
 
 // A line of markup around text: open, the text escaped, close.
-void write_element(text_out& out, std::string_view open, std::string_view text, std::string_view close)
+void add_element(std::string& out, std::string_view open, std::string_view text, std::string_view close)
 {
-    std::string line(open);
-    append_html(line, text);
-    line += close;
-    text_write_line(out, line);
+    out += open;
+    append_html(out, text);
+    add_line(out, close);
 }
 
-void begin(text_out& out, std::string_view heading, bool)
+void begin(std::string& out, std::string_view heading, bool)
 {
-    write_lines(out, page_head, std::size(page_head));
-    write_element(out, "<title>", heading, "</title>");
-    write_lines(out, page_style, std::size(page_style));
-    write_element(out, "<h1>", heading, "</h1>");
+    add_lines(out, page_head, std::size(page_head));
+    add_element(out, "<title>", heading, "</title>");
+    add_lines(out, page_style, std::size(page_style));
+    add_element(out, "<h1>", heading, "</h1>");
 }
 
-void area_begin(text_out& out, std::string_view title, const area_summary& s)
+void area_begin(std::string& out, std::string_view title, const area_summary& s)
 {
-    write_element(out, "<h2>", title, "</h2>");
-    if (size_t n = header_lines(s); n > 0) {
-        std::string pre = "<pre>";
-        for (size_t i = 0; i < n; ++i) {
-            append_html(pre, line_text(s, i));
-            if (i + 1 < n) {
-                text_write_line(out, pre);
-                pre.clear();
-            }
-        }
-        pre += "</pre>";
-        text_write_line(out, pre);
+    add_element(out, "<h2>", title, "</h2>");
+    if (header_lines(s) > 0) {
+        out += "<pre>";
+        each_line(span_text(s, s.header), [&](std::string_view line, size_t more) {
+            append_html(out, line);
+            if (more != std::string_view::npos)
+                out += "\r\n";
+        });
+        add_line(out, "</pre>");
     }
-    text_write_line(out, "<table>");
-    text_write_line(out, "<thead><tr><th>Name</th><th>Size</th><th>Date</th><th>Description</th></tr></thead>");
-    text_write_line(out, "<tbody>");
+    add_line(out, "<table>");
+    add_line(out, "<thead><tr><th>Name</th><th>Size</th><th>Date</th><th>Description</th></tr></thead>");
+    add_line(out, "<tbody>");
 }
 
-void file(text_out& out, const area_summary& s, const summary_entry& e, std::string& row)
+void file(std::string& out, const area_summary& s, const summary_entry& e)
 {
     const summary_file& f = s.files[e.file];
-    row.assign("<tr><td class=\"name\">");
-    append_html(row, f.name);
-    row += "</td><td class=\"size\">";
-    row += std::to_string(f.facts.size);
-    row += "</td><td class=\"date\">";
-    append_ymd(row, f.facts.ymd);
-    row += "</td><td>";
-    for (size_t k = 0; k < e.count; ++k) {
-        if (k > 0)
-            row += "<br>";
-        append_html(row, line_text(s, e.first + k));
-    }
-    row += "</td></tr>";
-    text_write_line(out, row);
+    out += "<tr><td class=\"name\">";
+    append_html(out, span_text(s, f.name));
+    out += "</td><td class=\"size\">";
+    char digits[20];
+    out.append(digits, format_number(digits, f.facts.size));
+    out += "</td><td class=\"date\">";
+    append_ymd(out, f.facts.ymd);
+    out += "</td><td>";
+    each_line(span_text(s, e.lines), [&](std::string_view line, size_t more) {
+        append_html(out, line);
+        if (more != std::string_view::npos)
+            out += "<br>";
+    });
+    add_line(out, "</td></tr>");
 }
 
-void area_end(text_out& out, const list_counts& area)
+void area_end(std::string& out, const list_counts& area)
 {
-    text_write_line(out, "</tbody>");
-    text_write_line(out, "</table>");
-    write_element(out, "<p>", count_text(area, false), "</p>");
+    add_line(out, "</tbody>");
+    add_line(out, "</table>");
+    add_element(out, "<p>", count_text(area, false), "</p>");
 }
 
-void end(text_out& out, const list_counts& total)
+void end(std::string& out, const list_counts& total)
 {
-    write_element(out, "<p>", "Total: " + count_text(total, true), "</p>");
-    text_write_line(out, "</body>");
-    text_write_line(out, "</html>");
+    add_element(out, "<p>", "Total: " + count_text(total, true), "</p>");
+    add_line(out, "</body>");
+    add_line(out, "</html>");
 }
 
 }  // namespace

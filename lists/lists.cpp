@@ -59,9 +59,18 @@ void open_list(run_state& run, file_lists& lists, file_list l)
     }
     run.own_files.push_back(l.place);
     l.err = whole_open(host, l.file);
-    if (l.err == 0)
-        l.format->begin(l.file.out, l.heading, l.master);
+    l.format->begin(l.pending, l.heading, l.master);
     lists.lists.push_back(std::move(l));
+}
+
+// Hands what the list's formats wrote to its file.
+constexpr size_t pending_limit = 256 * 1024;
+
+void write_pending(file_list& l)
+{
+    whole_write(l.file, l.pending);
+    l.pending.clear();
+    l.err = l.file.out.err;
 }
 
 // Whether the list shows entry e of the area.
@@ -109,17 +118,19 @@ void add_area(file_lists& lists, const dir_entry& entry, const area_summary& s)
         // The new-files list shows only the areas that have new files.
         if (!l.master && area.files == 0)
             continue;
-        text_out& out = l.file.out;
-        l.format->area_begin(out, title, s);
+        l.format->area_begin(l.pending, title, s);
         for (size_t e = 0; e < s.entries.size(); ++e) {
-            if (listed(l, s, e))
-                l.format->file(out, s, s.entries[e], l.scratch);
+            if (!listed(l, s, e))
+                continue;
+            l.format->file(l.pending, s, s.entries[e]);
+            if (l.pending.size() >= pending_limit)
+                write_pending(l);
         }
-        l.format->area_end(out, area);
+        l.format->area_end(l.pending, area);
+        write_pending(l);
         l.total.files += area.files;
         l.total.bytes += area.bytes;
         ++l.total.areas;
-        l.err = out.err;
     }
 }
 
@@ -127,7 +138,10 @@ void finish_lists(run_state& run, file_lists& lists)
 {
     for (file_list& l : lists.lists) {
         if (l.err == 0) {
-            l.format->end(l.file.out, l.total);
+            l.format->end(l.pending, l.total);
+            write_pending(l);
+        }
+        if (l.err == 0) {
             l.err = whole_commit(l.file);
         } else {
             whole_drop(l.file);

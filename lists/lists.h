@@ -24,7 +24,7 @@ struct file_list {
     whole_file file;
     int err = 0;  // the first error that stops the list, or 0
     list_counts total;
-    std::string scratch;
+    std::string pending;  // written by the formats, not yet handed to the file
 };
 
 struct file_lists {

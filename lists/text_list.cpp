@@ -8,55 +8,54 @@ constexpr size_t name_width = 12;
 constexpr size_t size_width = 10;
 constexpr size_t more_indent = name_width + 1 + size_width + 1 + 10 + 2;  // where descriptions start
 
-void begin(text_out& out, std::string_view heading, bool master)
+void begin(std::string& out, std::string_view heading, bool master)
 {
     if (master)
         return;
-    text_write_line(out, heading);
-    text_write_line(out, "");
+    add_line(out, heading);
+    add_line(out, "");
 }
 
-void area_begin(text_out& out, std::string_view title, const area_summary& s)
+void area_begin(std::string& out, std::string_view title, const area_summary& s)
 {
-    text_write_line(out, title);
-    text_write_line(out, std::string(title.size(), '='));
-    for (size_t i = 0; i < header_lines(s); ++i)
-        text_write_line(out, line_text(s, i));
+    add_line(out, title);
+    add_line(out, std::string(title.size(), '='));
+    if (header_lines(s) > 0)
+        each_line(span_text(s, s.header), [&](std::string_view line, size_t) { add_line(out, line); });
 }
 
 // NAME, the size right-aligned (a wider one widens its field), the date, the
 // description; each continuation line below the description.
-void file(text_out& out, const area_summary& s, const summary_entry& e, std::string& line)
+void file(std::string& out, const area_summary& s, const summary_entry& e)
 {
     const summary_file& f = s.files[e.file];
-    line.assign(f.name);
-    if (line.size() < name_width)
-        line.append(name_width - line.size(), ' ');
-    std::string size = std::to_string(f.facts.size);
-    line.append(size.size() < size_width ? size_width + 1 - size.size() : 1, ' ');
-    line += size;
-    line += ' ';
-    append_ymd(line, f.facts.ymd);
-    line += "  ";
-    line += line_text(s, e.first);
-    text_write_line(out, line);
-    for (size_t k = 1; k < e.count; ++k) {
-        line.assign(more_indent, ' ');
-        line += line_text(s, e.first + k);
-        text_write_line(out, line);
-    }
+    out += span_text(s, f.name);
+    if (f.name.size < name_width)
+        out.append(name_width - f.name.size, ' ');
+    char digits[20];
+    size_t n = format_number(digits, f.facts.size);
+    out.append(n < size_width ? size_width + 1 - n : 1, ' ');
+    out.append(digits, n);
+    out += ' ';
+    append_ymd(out, f.facts.ymd);
+    out += "  ";
+    each_line(span_text(s, e.lines), [&](std::string_view line, size_t more) {
+        add_line(out, line);
+        if (more != std::string_view::npos)
+            out.append(more_indent, ' ');
+    });
 }
 
-void area_end(text_out& out, const list_counts& area)
+void area_end(std::string& out, const list_counts& area)
 {
-    text_write_line(out, "");
-    text_write_line(out, count_text(area, false));
-    text_write_line(out, "");
+    add_line(out, "");
+    add_line(out, count_text(area, false));
+    add_line(out, "");
 }
 
-void end(text_out& out, const list_counts& total)
+void end(std::string& out, const list_counts& total)
 {
-    text_write_line(out, "Total: " + count_text(total, true));
+    add_line(out, "Total: " + count_text(total, true));
 }
 
 }  // namespace
