@@ -66,17 +66,15 @@ void age_file(run_state& run, const dir_entry& entry, folder& dir, dir_list& dl,
 void scan_dir(run_state& run, const dir_entry& entry, folder& dir, listing_table& table, dir_list& dl)
 {
     dl = dir_list{};
-    std::vector<std::string> own = own_names(run, dir), own_present;
+    std::vector<std::string> own = own_names(run, dir);
     std::uint16_t limit = age_limit(run.curdate, read_int(entry.cfg_day));
     dir_search search;
     find_t f;
     for (int err = find_first(dir, search, f); err == 0; err = find_next(dir, search, f)) {
         if (is_ignored(run.cfg, f.name))
             continue;
-        if (std::find(own.begin(), own.end(), f.name) != own.end()) {
-            own_present.push_back(f.name);
+        if (std::find(own.begin(), own.end(), f.name) != own.end())
             continue;
-        }
         dl.dlist.push_back(f.name);
         dl.facts.push_back({f.full_size, f.wr_ymd});
         if (limit > f.wr_date)
@@ -88,8 +86,8 @@ void scan_dir(run_state& run, const dir_entry& entry, folder& dir, listing_table
         table.names.uses[k].present = true;
         dl.use.push_back(k);
     }
-    // The run's own files are there: a listing line naming one stays, and is no
-    // missing file.
-    for (const std::string& name : own_present)
+    // The run's own files are there once it ends, whether or not they are yet: a
+    // listing line naming one is no line of a missing file.
+    for (const std::string& name : own)
         table.names.uses[enter_name(table.names, name)].present = true;
 }

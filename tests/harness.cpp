@@ -28,6 +28,12 @@ int unprivileged_user()
 
 run_result run_zorvane(const std::string& cwd, const std::vector<std::string>& args, const run_options& opt)
 {
+    return run_program(ZORVANE_BIN, cwd, args, opt);
+}
+
+run_result run_program(const std::string& bin, const std::string& cwd, const std::vector<std::string>& args,
+                       const run_options& opt)
+{
     temp_dir io;
     std::string out_path = io / "out", err_path = io / "err";
     pid_t pid = ::fork();
@@ -51,13 +57,13 @@ run_result run_zorvane(const std::string& cwd, const std::vector<std::string>& a
                 ::_exit(127);
         }
         std::vector<char*> argv;
-        std::string bin = ZORVANE_BIN;
-        argv.push_back(bin.data());
+        std::string path = bin;
+        argv.push_back(path.data());
         std::vector<std::string> copy = args;
         for (std::string& a : copy)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        ::execv(bin.c_str(), argv.data());
+        ::execv(path.c_str(), argv.data());
         ::_exit(127);
     }
     if (opt.kill_after_us >= 0) {
