@@ -141,7 +141,7 @@ std::vector<shown_entry> summary_entries(const area_summary& s)
             continue;
         shown.push_back({std::string(span_text(s, s.files[s.entries[e].file].name))});
         each_line(span_text(s, s.entries[e].lines),
-                  [&](std::string_view line, size_t) { shown.back().emplace_back(line); });
+                  [&](std::string_view line, bool) { shown.back().emplace_back(line); });
     }
     return shown;
 }

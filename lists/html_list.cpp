@@ -45,6 +45,16 @@ void add_element(std::string& out, std::string_view open, std::string_view text,
     add_line(out, close);
 }
 
+// The lines of a span's text, escaped, with `between` between them.
+void add_joined(std::string& out, std::string_view text, std::string_view between)
+{
+    each_line(text, [&](std::string_view line, bool last) {
+        append_html(out, line);
+        if (!last)
+            out += between;
+    });
+}
+
 void begin(std::string& out, std::string_view heading, bool)
 {
     add_lines(out, page_head, std::size(page_head));
@@ -58,11 +68,7 @@ void area_begin(std::string& out, std::string_view title, const area_summary& s)
     add_element(out, "<h2>", title, "</h2>");
     if (header_lines(s) > 0) {
         out += "<pre>";
-        each_line(span_text(s, s.header), [&](std::string_view line, size_t more) {
-            append_html(out, line);
-            if (more != std::string_view::npos)
-                out += "\r\n";
-        });
+        add_joined(out, span_text(s, s.header), "\r\n");
         add_line(out, "</pre>");
     }
     add_line(out, "<table>");
@@ -81,11 +87,7 @@ void file(std::string& out, const area_summary& s, const summary_entry& e)
     out += "</td><td class=\"date\">";
     append_ymd(out, f.facts.ymd);
     out += "</td><td>";
-    each_line(span_text(s, e.lines), [&](std::string_view line, size_t more) {
-        append_html(out, line);
-        if (more != std::string_view::npos)
-            out += "<br>";
-    });
+    add_joined(out, span_text(s, e.lines), "<br>");
     add_line(out, "</td></tr>");
 }
 

@@ -108,23 +108,23 @@ void add_area(file_lists& lists, const dir_entry& entry, const area_summary& s)
     for (file_list& l : lists.lists) {
         if (l.err != 0)
             continue;
-        list_counts area;
-        for (size_t e = 0; e < s.entries.size(); ++e) {
-            if (listed(l, s, e)) {
-                ++area.files;
-                area.bytes += s.files[s.entries[e].file].facts.size;
-            }
-        }
-        // The new-files list shows only the areas that have new files.
-        if (!l.master && area.files == 0)
-            continue;
+        // Nothing of the area reaches the file before its first file is written: the
+        // new-files list takes its beginning back when it has none.
+        size_t begin = l.pending.size();
         l.format->area_begin(l.pending, title, s);
+        list_counts area;
         for (size_t e = 0; e < s.entries.size(); ++e) {
             if (!listed(l, s, e))
                 continue;
             l.format->file(l.pending, s, s.entries[e]);
+            ++area.files;
+            area.bytes += s.files[s.entries[e].file].facts.size;
             if (l.pending.size() >= pending_limit)
                 write_pending(l);
+        }
+        if (!l.master && area.files == 0) {
+            l.pending.resize(begin);
+            continue;
         }
         l.format->area_end(l.pending, area);
         write_pending(l);

@@ -21,7 +21,7 @@ void area_begin(std::string& out, std::string_view title, const area_summary& s)
     add_line(out, title);
     add_line(out, std::string(title.size(), '='));
     if (header_lines(s) > 0)
-        each_line(span_text(s, s.header), [&](std::string_view line, size_t) { add_line(out, line); });
+        each_line(span_text(s, s.header), [&](std::string_view line, bool) { add_line(out, line); });
 }
 
 // NAME, the size right-aligned (a wider one widens its field), the date, the
@@ -39,9 +39,9 @@ void file(std::string& out, const area_summary& s, const summary_entry& e)
     out += ' ';
     append_ymd(out, f.facts.ymd);
     out += "  ";
-    each_line(span_text(s, e.lines), [&](std::string_view line, size_t more) {
+    each_line(span_text(s, e.lines), [&](std::string_view line, bool last) {
         add_line(out, line);
-        if (more != std::string_view::npos)
+        if (!last)
             out.append(more_indent, ' ');
     });
 }
