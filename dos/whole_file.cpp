@@ -65,12 +65,18 @@ void whole_write(whole_file& f, std::string_view bytes)
     constexpr std::uint64_t batch = 1 << 20;
     text_write_bytes(f.out, bytes);
     f.written += bytes.size();
-    if (f.written - f.started < batch || f.out.err != 0)
+    if (f.written - f.started >= batch)
+        whole_start(f);
+}
+
+void whole_start(whole_file& f)
+{
+    if (f.out.err != 0 || f.written == f.started)
         return;
     // Only a start, for what has reached the host: the sync before the rename waits
     // for all of it and reports any error.
     (void)::sync_file_range(f.out.fd.fd, static_cast<off_t>(f.started), static_cast<off_t>(f.written - f.started),
-                      SYNC_FILE_RANGE_WRITE);
+                            SYNC_FILE_RANGE_WRITE);
     f.started = f.written;
 }
 

@@ -29,6 +29,9 @@ int whole_open(const std::string& target, whole_file& f);
 // wait for when the file is put in place.
 void whole_write(whole_file& f, std::string_view bytes);
 
+// Sends what has been written on to the disk, without waiting for it.
+void whole_start(whole_file& f);
+
 // Puts the file in place: writes out what is buffered, forces it to the disk, closes
 // it and renames it over the target. On any failure, including an earlier write
 // error, the temporary file is removed and the target left as it was. Returns 0 or

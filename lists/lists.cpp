@@ -136,16 +136,19 @@ void add_area(file_lists& lists, const dir_entry& entry, const area_summary& s)
 
 void finish_lists(run_state& run, file_lists& lists)
 {
+    // Every list on its way to the disk before the first sync waits for one.
     for (file_list& l : lists.lists) {
-        if (l.err == 0) {
-            l.format->end(l.pending, l.total);
-            write_pending(l);
-        }
-        if (l.err == 0) {
+        if (l.err != 0)
+            continue;
+        l.format->end(l.pending, l.total);
+        write_pending(l);
+        whole_start(l.file);
+    }
+    for (file_list& l : lists.lists) {
+        if (l.err == 0)
             l.err = whole_commit(l.file);
-        } else {
+        else
             whole_drop(l.file);
-        }
         if (l.err == 0)
             log_line(run.log, "~ %s list written to %s: %s.\n", {l.keyword, l.dos_path, count_text(l.total, true)});
         else

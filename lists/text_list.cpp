@@ -1,4 +1,6 @@
 // The text form: the bytes of the listings as they are, in columns.
+#include <algorithm>
+
 #include "lists/calendar.h"
 #include "lists/format.h"
 
@@ -25,24 +27,26 @@ void area_begin(std::string& out, std::string_view title, const area_summary& s)
 }
 
 // NAME, the size right-aligned (a wider one widens its field), the date, the
-// description; each continuation line below the description.
+// description; each continuation line below the description. The columns are laid
+// out in one piece, and each line break with the next line's indent: a list of
+// 100,000 files is mostly these.
 void file(std::string& out, const area_summary& s, const summary_entry& e)
 {
+    static const std::string more_break = "\r\n" + std::string(more_indent, ' ');
     const summary_file& f = s.files[e.file];
-    out += span_text(s, f.name);
-    if (f.name.size < name_width)
-        out.append(name_width - f.name.size, ' ');
+    std::string_view name = span_text(s, f.name);
     char digits[20];
     size_t n = format_number(digits, f.facts.size);
-    out.append(n < size_width ? size_width + 1 - n : 1, ' ');
-    out.append(digits, n);
-    out += ' ';
+    size_t size_at = std::max(name.size() + 1, name_width + 1 + (n < size_width ? size_width - n : 0));
+    size_t at = out.size();
+    out.resize(at + size_at + n + 1, ' ');
+    out.replace(at, name.size(), name);
+    out.replace(at + size_at, n, digits, n);
     append_ymd(out, f.facts.ymd);
     out += "  ";
     each_line(span_text(s, e.lines), [&](std::string_view line, bool last) {
-        add_line(out, line);
-        if (!last)
-            out.append(more_indent, ' ');
+        out += line;
+        out += last ? std::string_view("\r\n") : std::string_view(more_break);
     });
 }
 
