@@ -70,7 +70,8 @@ void write_pending(file_list& l)
 {
     whole_write(l.file, l.pending);
     l.pending.clear();
-    l.err = l.file.out.err;
+    if (l.err == 0)
+        l.err = l.file.out.err;
 }
 
 // Whether the list shows entry e of the area.
