@@ -89,12 +89,50 @@ void do_dir(const std::string& line, run_config& cfg)
     if (fit == age_fit::too_large) {
         cfg.held.push_back("! DIR age longer than its five characters, the area is never aged: " + line + "\n");
         add_dir_entry(cfg.dirs, *path, "");
+    } else {
+        if (fit == age_fit::runs_past)
+            cfg.held.push_back("! DIR age runs past its five characters, read as " +
+                               std::to_string(read_int(*take_age(line))) + ": " + line + "\n");
+        add_dir_entry(cfg.dirs, *path, *take_age(line));
+    }
+    cfg.dirs.back().title = take_title(line);
+}
+
+// ALLFILES path: the master list.
+void do_allfiles(const std::string& line, run_config& cfg)
+{
+    auto path = take_value(line);
+    if (!path || path->empty()) {
+        cfg.held.push_back("! ALLFILES line without a path ignored: " + line + "\n");
         return;
     }
-    if (fit == age_fit::runs_past)
-        cfg.held.push_back("! DIR age runs past its five characters, read as " +
-                           std::to_string(read_int(*take_age(line))) + ": " + line + "\n");
-    add_dir_entry(cfg.dirs, *path, *take_age(line));
+    cfg.settings.allfiles = *path;
+}
+
+// NEWFILES days path: the new-files list. The number of days stands right after the
+// first blank, a word of its own; the path is the value, after the last blank.
+void do_newfiles(const std::string& line, run_config& cfg)
+{
+    constexpr size_t max_digits = 5;
+    size_t from = line.find(' ');
+    size_t to = from == std::string::npos ? from : line.find(' ', from + 1);
+    std::string_view days = from == std::string::npos ? std::string_view()
+                                                      : std::string_view(line).substr(from + 1, to - from - 1);
+    if (days.empty() || days.find_first_not_of("0123456789") != std::string_view::npos) {
+        cfg.held.push_back("! NEWFILES line without a number of days ignored: " + line + "\n");
+        return;
+    }
+    if (days.size() > max_digits) {
+        cfg.held.push_back("! NEWFILES number of days longer than five digits ignored: " + line + "\n");
+        return;
+    }
+    auto path = take_value(line);
+    if (to == std::string::npos || path->empty()) {
+        cfg.held.push_back("! NEWFILES line without a path ignored: " + line + "\n");
+        return;
+    }
+    cfg.settings.newfiles = *path;
+    cfg.settings.newfiles_days = read_int(days);
 }
 
 void do_ignore(const std::string& line, run_config& cfg)
@@ -121,6 +159,7 @@ constexpr keyword keywords[] = {
     {"NODUPE", 6, do_nodupe},   {"WRITE", 5, do_write},     {"INDENT", 6, do_indent},
     {"VERBOSE", 7, do_verbose}, {"NEWLOG", 6, do_newlog},   {"MISSING", 7, do_missing},
     {"IGNORE", 6, do_ignore},   {"MAX", 3, do_max},         {"DIZ", 3, do_diz},
+    {"ALLFILES", 8, do_allfiles}, {"NEWFILES", 8, do_newfiles},
 };
 
 }  // namespace

@@ -13,6 +13,7 @@ namespace {
 struct pending_area {
     std::string path;
     std::string age = "     ";
+    std::string title;  // from the Desc line
 };
 
 // Tabs become blanks and leading blanks go, so keywords can be indented either way.
@@ -22,6 +23,20 @@ std::string normalized(std::string line)
     line.erase(0, line.find_first_not_of(' ') == std::string::npos ? line.size()
                                                                      : line.find_first_not_of(' '));
     return line;
+}
+
+// A Desc line: the word Desc and the area's title after it.
+bool is_desc(const std::string& line)
+{
+    return keyword_matches(line, "Desc", 4) && (line.size() == 4 || line[4] == ' ');
+}
+
+std::string trimmed(std::string_view text)
+{
+    size_t from = text.find_first_not_of(' ');
+    if (from == std::string_view::npos)
+        return {};
+    return std::string(text.substr(from, text.find_last_not_of(' ') + 1 - from));
 }
 
 bool ends_area(const std::string& line)
@@ -50,10 +65,13 @@ void take_line(run_state& run, const std::string& line, pending_area& area)
                          {read_int(*age), line});
             area.age = *age;
         }
+    } else if (is_desc(line)) {
+        area.title = trimmed(std::string_view(line).substr(4));
     } else if (ends_area(line)) {
         if (!area.path.empty()) {
             std::vector<dir_entry>& dirs = run.cfg.dirs;
             add_dir_entry(dirs, area.path, area.age);
+            dirs.back().title = area.title;
             if (run.cfg.settings.verbose)
                 log_line(run.log, "~ Area %s added for %d days from Maximus file area.\n",
                          {dirs.back().cfg_dir, read_int(dirs.back().cfg_day)});

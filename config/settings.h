@@ -23,13 +23,18 @@ struct run_settings {
     bool max = false;
     bool diz = false;  // adopted archives are described by their own FILE_ID.DIZ
     int indent = 14;
+    std::string allfiles;   // the master list's path, or empty for none
+    std::string newfiles;   // the new-files list's path, or empty for none
+    int newfiles_days = 0;  // how many days before the reference date the new-files list reaches
 };
 
 // One directory to maintain: its path, ending in a separator (or empty for the
-// current directory), and its age field, five characters read as a number when used.
+// current directory), its age field, five characters read as a number when used, and
+// the title that heads it in the file lists (empty: the path heads it).
 struct dir_entry {
     std::string cfg_dir;
     std::string cfg_day;
+    std::string title;
 };
 
 constexpr std::size_t max_dirs = 512;

@@ -20,13 +20,31 @@ std::optional<std::string> take_age(std::string_view line)
     return std::string(line.substr(blank, 5));
 }
 
+std::string take_title(std::string_view line)
+{
+    size_t first = line.find(' ');
+    size_t last = line.rfind(' ');
+    if (first == std::string_view::npos)
+        return {};
+    size_t i = line.find_first_not_of(' ', first);
+    if (i < line.size() && (line[i] == '+' || line[i] == '-'))
+        ++i;
+    while (i < line.size() && line[i] >= '0' && line[i] <= '9')
+        ++i;
+    i = line.find_first_not_of(' ', i);
+    if (i == std::string_view::npos || i >= last)
+        return {};
+    std::string_view title = line.substr(i, last - i);
+    return std::string(title.substr(0, title.find_last_not_of(' ') + 1));
+}
+
 void add_dir_entry(std::vector<dir_entry>& dirs, std::string path, std::string age)
 {
     if (path.empty() || (path.back() != '\\' && path.back() != '/')) {
         bool slashes = path.find('/') != std::string::npos && path.find('\\') == std::string::npos;
         path += slashes ? '/' : '\\';
     }
-    dirs.push_back({std::move(path), std::move(age)});
+    dirs.push_back({std::move(path), std::move(age), std::string()});
 }
 
 int read_int(std::string_view text)

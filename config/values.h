@@ -15,6 +15,11 @@ std::optional<std::string> take_value(std::string_view line);
 // sooner), or nothing when the line has no blank.
 std::optional<std::string> take_age(std::string_view line);
 
+// The title a DIR line gives its area: the text after the first blank, past the age's
+// number (blanks, an optional sign and digits) and the blanks after it, up to the last
+// blank, trailing blanks removed. Empty when there is none: DIR 30 FILES\UTIL.
+std::string take_title(std::string_view line);
+
 // Appends a directory to the table, adding a separator unless the path ends in one:
 // a slash when the path holds a slash and no backslash, otherwise a backslash.
 void add_dir_entry(std::vector<dir_entry>& dirs, std::string path, std::string age);

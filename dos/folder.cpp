@@ -114,7 +114,7 @@ bool take_found(const folder& f, size_t i, found_file& out)
         return false;
     e.found_mode = st.st_mode;
     out.entry = static_cast<std::uint32_t>(i);
-    out.size = static_cast<std::uint32_t>(st.st_size);
+    out.size = static_cast<std::uint64_t>(st.st_size);
     out.mtime_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     return true;
 }
@@ -307,7 +307,9 @@ int find_next(const folder& f, dir_search& s, find_t& found)
     found.name = dos_upper(e.host_name);
     found.wr_date = pack_date(when);
     found.wr_time = pack_time(when);
-    found.size = file.size;
+    found.size = static_cast<std::uint32_t>(file.size);
+    found.full_size = file.size;
+    found.wr_ymd = when.year * 10000 + when.month * 100 + when.day;
     found.attrib = attr_archive | ((e.found_mode & S_IWUSR) ? 0 : attr_read_only);
     return 0;
 }

@@ -28,6 +28,8 @@ struct find_t {
     std::uint16_t wr_date = 0;
     std::uint32_t size = 0;  // the low 32 bits of a larger file's size
     std::string name;        // upper case
+    std::uint64_t full_size = 0;  // the whole size, for the file lists
+    std::int32_t wr_ymd = 0;      // the local last-write date as year * 10000 + month * 100 + day
 };
 
 struct folder_entry {
@@ -98,9 +100,9 @@ int folder_sync(const folder& f);
 // order in which a DOS directory roughly keeps its files, the same on every host,
 // where the host's own order is a hash order.
 struct found_file {
-    std::uint32_t entry;  // in folder::entries
-    std::uint32_t size;
     std::int64_t mtime_ns;
+    std::uint64_t size;
+    std::uint32_t entry;  // in folder::entries
 };
 
 struct dir_search {

@@ -121,6 +121,7 @@ int text_open_read(const std::string& path, text_in& in)
         return errno;
     if (S_ISDIR(st.st_mode))
         return EISDIR;
+    in.size = static_cast<std::uint64_t>(st.st_size);
     return 0;
 }
 
@@ -221,6 +222,16 @@ void text_append_from(text_out& out, int fd, std::int64_t offset)
         write_all(out, chunk.data(), static_cast<size_t>(n));
         offset += n;
     }
+}
+
+void text_write_bytes(text_out& out, std::string_view bytes)
+{
+    if (out.buf.size() + bytes.size() < chunk_size) {
+        out.buf.append(bytes.data(), bytes.size());
+        return;
+    }
+    flush(out);
+    write_all(out, bytes.data(), bytes.size());
 }
 
 int text_sync(text_out& out)

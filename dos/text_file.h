@@ -23,6 +23,7 @@ struct text_in {
     bool done = false;  // nothing more to read: end of file, Ctrl-Z or an error
     int err = 0;        // the read error that ended the file, text_cut_short, or 0
     std::int64_t consumed = 0;  // the bytes read from the file, Ctrl-Zs and all
+    std::uint64_t size = 0;     // the file's size when it was opened
 };
 
 // Opens a host path for reading. A directory cannot be opened (EISDIR); a path
@@ -62,6 +63,9 @@ void text_write_line(text_out& out, std::string_view line);
 
 // Appends, byte for byte, what the file open at `fd` holds from `offset` to its end.
 void text_append_from(text_out& out, int fd, std::int64_t offset);
+
+// Writes bytes as they are: text whose line ends are CR LF already.
+void text_write_bytes(text_out& out, std::string_view bytes);
 
 // Writes out what is buffered and forces it to the disk. Returns the first error.
 int text_sync(text_out& out);

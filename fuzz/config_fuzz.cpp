@@ -25,5 +25,17 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
     // or it could be aged and adopted like any other file.
     if (!valid_dos_name(cfg.settings.listfile) || !valid_dos_name(cfg.settings.newname))
         fuzz_fail("the listing and the target are DOS file names");
+    for (const dir_entry& e : cfg.dirs) {
+        const std::string& title = e.title;
+        if (!title.empty() && (title.front() == ' ' || title.back() == ' '))
+            fuzz_fail("a title has no blanks at its ends");
+    }
+    const run_settings& s = cfg.settings;
+    for (const std::string& list : {s.allfiles, s.newfiles}) {
+        if (list.find(' ') != std::string::npos)
+            fuzz_fail("a list's path holds no blank");
+    }
+    if (s.newfiles_days < 0 || s.newfiles_days > 99999 || (s.newfiles.empty() && s.newfiles_days != 0))
+        fuzz_fail("a new-files list reaches back 0 to 99999 days, and only a list that is written");
     return 0;
 }

@@ -1,6 +1,7 @@
 // Fuzzes the directory pass over one area: the input's first byte picks the switches,
 // the rest is the area's listing. The area holds two recent files, an old one and the
 // new listing of an earlier run.
+#include <algorithm>
 #include <vector>
 
 #include "dos/clock.h"
@@ -83,6 +84,68 @@ void check_new_listing(const std::string& written, const std::vector<std::string
     }
 }
 
+std::string upper(std::string s)
+{
+    for (char& c : s)
+        c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    return s;
+}
+
+std::string_view without_leading_blanks(std::string_view s)
+{
+    size_t from = s.find_first_not_of(' ');
+    return from == std::string_view::npos ? std::string_view() : s.substr(from);
+}
+
+using shown_entry = std::vector<std::string>;  // the name, the description, each continuation line
+
+// What the file lists must show of the area, worked out from the listing that stands
+// after the pass: each file there once, where the last line naming it stands, with
+// that line's description and its continuation lines that are not blank.
+std::vector<shown_entry> expected_entries(const std::vector<std::string>& standing, const std::string& dir)
+{
+    std::vector<shown_entry> entries;
+    std::vector<size_t> last(std::size(area_files), std::string::npos);
+    bool open = false;
+    for (const std::string& line : standing) {
+        std::string_view head = std::string_view(line).substr(0, 12);
+        std::string_view name = head.substr(0, head.find(' '));
+        if (name.empty()) {
+            std::string_view more = without_leading_blanks(line);
+            if (open && !more.empty())
+                entries.back().emplace_back(more);
+            continue;
+        }
+        open = false;
+        for (size_t f = 0; f < std::size(area_files); ++f) {
+            if (upper(std::string(name)) == area_files[f] && file_exists(dir + "/" + area_files[f])) {
+                last[f] = entries.size();
+                entries.push_back({area_files[f], std::string(without_leading_blanks(line.substr(name.size())))});
+                open = true;
+            }
+        }
+    }
+    std::vector<shown_entry> shown;
+    for (size_t e = 0; e < entries.size(); ++e) {
+        if (std::find(last.begin(), last.end(), e) != last.end())
+            shown.push_back(entries[e]);
+    }
+    return shown;
+}
+
+std::vector<shown_entry> summary_entries(const area_summary& s)
+{
+    std::vector<shown_entry> shown;
+    for (size_t e = 0; e < s.entries.size(); ++e) {
+        if (!entry_shown(s, e))
+            continue;
+        shown.push_back({std::string(span_text(s, s.files[s.entries[e].file].name))});
+        each_line(span_text(s, s.entries[e].lines),
+                  [&](std::string_view line, bool) { shown.back().emplace_back(line); });
+    }
+    return shown;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
@@ -111,7 +174,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
         write_file(t / f, f, std::string(f) == "OLD.ZIP" ? local_noon(2001, 1, 1) : 0);
     const std::string earlier = "the new listing of an earlier run\r\n";
     write_file(t / "FILES.NEW", earlier);
-    process_dir(run, dir_entry{t.path + "/", " 30"});
+    area_summary summary;
+    process_dir(run, dir_entry{t.path + "/", " 30", ""}, &summary);
 
     if (file_exists(t / "ZORVANE.$$$"))
         fuzz_fail("the temporary listing is put in place or removed");
@@ -129,5 +193,9 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
     }
     check_new_listing(read_file(t / (s.write ? "FILES.BBS" : "FILES.NEW")), text_lines(listing),
                       !s.miss && !s.dupe);
+    if (summary.replaced != s.write)
+        fuzz_fail("in WRITE mode, and only then, the new listing stands after the pass");
+    if (summary_entries(summary) != expected_entries(text_lines(read_file(t / "FILES.BBS")), t.path))
+        fuzz_fail("the file lists show the listing that stands after the pass");
     return 0;
 }

@@ -35,7 +35,7 @@ std::string description_of(run_state& run, const dir_entry& entry, const folder&
 }  // namespace
 
 void adopt_files(run_state& run, const dir_entry& entry, const listing_table& table, const dir_list& dl,
-                 const folder& dir, text_out& fp_out)
+                 const folder& dir, text_out& fp_out, area_summary* sum)
 {
     const run_settings& s = run.cfg.settings;
     for (size_t k = 0; k < dl.dlist.size(); ++k) {
@@ -47,9 +47,11 @@ void adopt_files(run_state& run, const dir_entry& entry, const listing_table& ta
             continue;
         }
         int pad = s.indent - static_cast<int>(name.size());
-        text_write(fp_out, name);
-        text_write(fp_out, std::string(pad > 0 ? pad : 0, ' '));
-        text_write(fp_out, description_of(run, entry, dir, name));
+        std::string written =
+            name + std::string(pad > 0 ? pad : 0, ' ') + description_of(run, entry, dir, name);
+        text_write(fp_out, written);
+        if (sum != nullptr)
+            note_adopted(*sum, dl.use[k], written);
         log_line(run.log, "+ Adopted file: %s\n", {name});
     }
 }

@@ -4,30 +4,34 @@
 
 namespace {
 
-// Whether the file that named line i names is in the directory. The line is the one
-// the first read entered, unless the listing changed in between.
-bool is_present(const listing_table& table, size_t i, std::string_view name)
+// The entry in the name table of the file that named line i names, or nullptr. The
+// line is the one the first read entered, unless the listing changed in between.
+const name_use* use_of(const listing_table& table, size_t i, std::string_view name)
 {
     if (i < table.files.size() && table.files[i] == name)
-        return table.names.uses[table.use[i]].present;
-    const name_use* use = find_name(table.names, dos_upper(name));
-    return use != nullptr && use->present;
+        return &table.names.uses[table.use[i]];
+    return find_name(table.names, dos_upper(name));
 }
 
 }  // namespace
 
-int copy_listing(run_state& run, const listing_table& table, text_in& fp_in, text_out& fp_out)
+int copy_listing(run_state& run, const listing_table& table, text_in& fp_in, text_out& fp_out,
+                 area_summary* sum)
 {
     std::string spill;
     std::string_view line;
     bool ended;
     size_t named = 0;
     bool keep = true;  // lines above the first named line are always kept
+    if (sum != nullptr)
+        reserve_summary(*sum, fp_in.size);
     while (text_read_view(fp_in, spill, line, ended)) {
         std::string_view name = name_field(line);
+        const name_use* use = nullptr;
         if (!name.empty()) {
             size_t i = named++;
-            if (is_present(table, i, name)) {
+            use = use_of(table, i, name);
+            if (use != nullptr && use->present) {
                 keep = kept_by_dupes(table, i);
             } else if (run.cfg.settings.miss) {
                 log_line(run.log, "* Missing file: %s\n", {line});
@@ -39,6 +43,11 @@ int copy_listing(run_state& run, const listing_table& table, text_in& fp_in, tex
         }
         if (keep)
             text_write_line(fp_out, line);
+        if (sum != nullptr)
+            note_listing_line(*sum, line, name,
+                              use == nullptr ? std::string::npos : static_cast<size_t>(use - table.names.uses.data()));
     }
+    if (sum != nullptr)
+        sum->listing_read = fp_in.err == 0;
     return fp_in.err;
 }

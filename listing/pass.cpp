@@ -143,24 +143,25 @@ bool commit_listing(run_state& run, folder& dir, const pass_paths& p)
 // disk before it takes the listing's name, and the name after. It replaces the listing
 // only if that is still the file the pass read, and whatever the BBS appended to it in
 // the moment between that check and the rename is appended to the new listing too.
-void replace_listing(run_state& run, folder& dir, const pass_paths& p, const listing_seen& seen,
+// Returns whether the new listing took the listing's place.
+bool replace_listing(run_state& run, folder& dir, const pass_paths& p, const listing_seen& seen,
                      text_out& fp_out)
 {
     if (int err = text_sync(fp_out); err != 0) {
         finish_temp(run, p, fp_out);
         discard_temp(dir, fp_out);
-        return;
+        return false;
     }
     unique_fd old_listing;
     if (!listing_unchanged(run, dir, seen, old_listing)) {
         discard_temp(dir, fp_out);
         log_line(run.log, "! %s changed during the pass and was left as it was; the next run takes it.\n",
                  {p.filename});
-        return;
+        return false;
     }
     if (!commit_listing(run, dir, p)) {
         text_close(fp_out);
-        return;
+        return false;
     }
     if (old_listing.open())
         text_append_from(fp_out, old_listing.fd, seen.read_end);
@@ -173,15 +174,15 @@ void replace_listing(run_state& run, folder& dir, const pass_paths& p, const lis
     if (int sync_err = folder_sync(dir); sync_err != 0)
         log_line(run.log, "! Unable to force %s to the disk: %s.\n", {p.newpath, dos_error_text(sync_err)});
     log_line(run.log, "# Writing %s to %s.\n", {p.temppath, p.newpath});
+    return true;
 }
 
 // A run killed after writing the new listing and before its rename, where there was
 // no target yet (or an earlier version of this program, which deleted the target
 // before the rename), leaves the new listing under the temporary name only; opening
 // the temporary file would empty it. So a temporary file without a target is first
-// put in place; a directory of
-// that name is no listing and is left where it is. False, after saying so, when that
-// fails: the area is then left as it is.
+// put in place; a directory of that name is no listing and is left where it is. False,
+// after saying so, when that fails: the area is then left as it is.
 bool finish_interrupted_commit(run_state& run, folder& dir, const pass_paths& p)
 {
     if (folder_has(dir, run.cfg.settings.newname) || !folder_has_file(dir, temp_name))
@@ -197,7 +198,7 @@ bool finish_interrupted_commit(run_state& run, folder& dir, const pass_paths& p)
 
 }  // namespace
 
-void process_dir(run_state& run, const dir_entry& entry)
+void process_dir(run_state& run, const dir_entry& entry, area_summary* sum)
 {
     const run_settings& s = run.cfg.settings;
     pass_paths p{entry.cfg_dir + temp_name, entry.cfg_dir + s.listfile, entry.cfg_dir + s.newname};
@@ -246,11 +247,13 @@ void process_dir(run_state& run, const dir_entry& entry)
 
     dir_list dl;
     scan_dir(run, entry, dir, table, dl);
+    if (sum != nullptr)
+        start_summary(*sum, table, dl);
 
     listing_seen seen;
     bool copied = open_listing(run, dir, p, fp_in, true) &&
                   read_whole(run, p, fp_in, [&](text_in& in) {
-                      int err = copy_listing(run, table, in, fp_out);
+                      int err = copy_listing(run, table, in, fp_out, sum);
                       seen = seen_of(in);
                       return err;
                   });
@@ -258,11 +261,15 @@ void process_dir(run_state& run, const dir_entry& entry)
         discard_temp(dir, fp_out);
         return;
     }
-    adopt_files(run, entry, table, dl, dir, fp_out);
+    adopt_files(run, entry, table, dl, dir, fp_out, sum);
     keep_owner(run, p, seen, fp_out);
 
     if (same_dos_name(s.newname, s.listfile)) {
-        replace_listing(run, dir, p, seen, fp_out);
+        bool replaced = replace_listing(run, dir, p, seen, fp_out);
+        // The one flag that says which listing stands after the pass, for the file
+        // lists: the new one only where it replaced the listing itself.
+        if (sum != nullptr)
+            sum->replaced = replaced;
         return;
     }
     if (!finish_temp(run, p, fp_out)) {

@@ -2,9 +2,11 @@
 #pragma once
 
 #include "config/settings.h"
+#include "listing/summary.h"
 #include "run/state.h"
 
 // Reads the directory's listing, checks it for duplicates, scans and ages the
 // directory, writes the new listing to the temporary file and puts it in place of the
 // target. Every failure is reported; a directory that cannot be worked is left as it was.
-void process_dir(run_state& run, const dir_entry& entry);
+// With a summary, what the file lists need of the area is noted in it.
+void process_dir(run_state& run, const dir_entry& entry, area_summary* sum);

@@ -4,16 +4,20 @@
 
 #include "dos/folder.h"
 #include "dos/text_file.h"
+#include "listing/summary.h"
 #include "listing/tables.h"
 #include "run/state.h"
 
 // Copies the listing's lines to the new listing: a line whose file is present is kept
 // unless it is a removed duplicate; a line whose file is missing is reported, and
 // dropped in MISSING mode. A line that names no file goes with the named line above
-// it. Every line written ends in a line end. Returns 0 or the read error.
-int copy_listing(run_state& run, const listing_table& table, text_in& fp_in, text_out& fp_out);
+// it. Every line written ends in a line end. With a summary, every line read is noted
+// in it. Returns 0 or the read error.
+int copy_listing(run_state& run, const listing_table& table, text_in& fp_in, text_out& fp_out,
+                 area_summary* sum);
 
 // Appends an entry for every file the listing does not name (ADOPT), or reports it.
-// In DIZ mode an adopted archive's own description file describes it.
+// In DIZ mode an adopted archive's own description file describes it. With a summary,
+// every adopted entry is noted in it.
 void adopt_files(run_state& run, const dir_entry& entry, const listing_table& table, const dir_list& dl,
-                 const folder& dir, text_out& fp_out);
+                 const folder& dir, text_out& fp_out, area_summary* sum);

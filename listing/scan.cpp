@@ -1,8 +1,11 @@
 #include "listing/scan.h"
 
+#include <algorithm>
+
 #include "config/values.h"
 #include "dos/files.h"
 #include "dos/path.h"
+#include "dos/place.h"
 
 bool is_ignored(const run_config& cfg, std::string_view name)
 {
@@ -16,6 +19,18 @@ bool is_ignored(const run_config& cfg, std::string_view name)
 }
 
 namespace {
+
+// The names, upper case, of the run's own files that lie in this folder: whatever
+// path they were configured by, they are no files of the area.
+std::vector<std::string> own_names(const run_state& run, const folder& dir)
+{
+    std::vector<std::string> names;
+    for (const file_place& p : run.own_files) {
+        if (folder_holds(dir, p))
+            names.push_back(dos_upper(p.name));
+    }
+    return names;
+}
 
 // The packed date before which a file is old, or 0 (nothing is older) when the
 // entry is never aged. Every month counts 32 days, as the packed word holds them, and
@@ -48,6 +63,7 @@ void age_file(run_state& run, const dir_entry& entry, folder& dir, dir_list& dl,
         return;
     }
     dl.dlist.pop_back();
+    dl.facts.pop_back();
 }
 
 }  // namespace
@@ -55,13 +71,17 @@ void age_file(run_state& run, const dir_entry& entry, folder& dir, dir_list& dl,
 void scan_dir(run_state& run, const dir_entry& entry, folder& dir, listing_table& table, dir_list& dl)
 {
     dl = dir_list{};
+    std::vector<std::string> own = own_names(run, dir);
     std::uint16_t limit = age_limit(run.curdate, read_int(entry.cfg_day));
     dir_search search;
     find_t f;
     for (int err = find_first(dir, search, f); err == 0; err = find_next(dir, search, f)) {
         if (is_ignored(run.cfg, f.name))
             continue;
+        if (std::find(own.begin(), own.end(), f.name) != own.end())
+            continue;
         dl.dlist.push_back(f.name);
+        dl.facts.push_back({f.full_size, f.wr_ymd});
         if (limit > f.wr_date)
             age_file(run, entry, dir, dl, f, limit);
     }
@@ -71,4 +91,8 @@ void scan_dir(run_state& run, const dir_entry& entry, folder& dir, listing_table
         table.names.uses[k].present = true;
         dl.use.push_back(k);
     }
+    // The run's own files are there once it ends, whether or not they are yet: a
+    // listing line naming one is no line of a missing file.
+    for (const std::string& name : own)
+        table.names.uses[enter_name(table.names, name)].present = true;
 }

@@ -19,8 +19,15 @@ struct listing_table {
     name_table names;
 };
 
+// What the file lists show of a file besides its name.
+struct file_facts {
+    std::uint64_t size = 0;
+    std::int32_t ymd = 0;  // the local last-write date as year * 10000 + month * 100 + day
+};
+
 struct dir_list {
     std::vector<std::string> dlist;  // files found and kept, in search order
+    std::vector<file_facts> facts;   // each file's size and date
     std::vector<std::uint32_t> use;  // each file's entry in the listing's `names`
 };
 

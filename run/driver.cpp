@@ -6,6 +6,7 @@
 #include "dos/files.h"
 #include "dos/path.h"
 #include "listing/pass.h"
+#include "lists/lists.h"
 #include "run/open_log.h"
 #include "run/state.h"
 
@@ -53,8 +54,14 @@ int run_driver(int argc, char** argv)
     fill_reserved_ignores(run.cfg);
     log_line(run.log, "~ Current date value: %d.\n", {run.curdate});
 
-    for (const dir_entry& entry : run.cfg.dirs)
-        process_dir(run, entry);
+    file_lists lists;
+    open_lists(run, lists);
+    for (const dir_entry& entry : run.cfg.dirs) {
+        area_summary summary;
+        process_dir(run, entry, lists_wanted(lists) ? &summary : nullptr);
+        add_area(lists, entry, summary);
+    }
+    finish_lists(run, lists);
 
     log_line(run.log, "~ Zorvane .98 beta by Dremholt ended at %s on %s\n", {cur_time(), cur_date()});
     // A record that could not be written is no complete run, though every area was done.

@@ -2,12 +2,15 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "config/settings.h"
+#include "dos/place.h"
 #include "run/log.h"
 
 struct run_state {
     run_config cfg;
     std::uint16_t curdate = 0;  // the packed date files are aged against
     run_log log;
+    std::vector<file_place> own_files;  // the file lists this run writes: no files of any area
 };

@@ -29,6 +29,12 @@ int unprivileged_user()
 
 run_result run_zorvane(const std::string& cwd, const std::vector<std::string>& args, const run_options& opt)
 {
+    return run_program(ZORVANE_BIN, cwd, args, opt);
+}
+
+run_result run_program(const std::string& bin, const std::string& cwd, const std::vector<std::string>& args,
+                       const run_options& opt)
+{
     temp_dir io;
     std::string out_path = io / "out", err_path = io / "err";
     pid_t pid = ::fork();
@@ -54,7 +60,7 @@ run_result run_zorvane(const std::string& cwd, const std::vector<std::string>& a
         for (const std::string& e : opt.env)
             ::putenv(const_cast<char*>(e.c_str()));
         std::vector<std::string> copy = opt.wrapper;
-        copy.push_back(ZORVANE_BIN);
+        copy.push_back(bin);
         copy.insert(copy.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (std::string& a : copy)

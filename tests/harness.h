@@ -26,6 +26,10 @@ run_result run_zorvane(const std::string& cwd, const std::vector<std::string>& a
                        long file_size_limit = 0);
 run_result run_zorvane(const std::string& cwd, const std::vector<std::string>& args, const run_options& opt);
 
+// Runs any program the same way: `bin` is its path, `args` its arguments.
+run_result run_program(const std::string& bin, const std::string& cwd, const std::vector<std::string>& args,
+                       const run_options& opt = {});
+
 // The user id of an unprivileged user to run the program as, when the tests run as
 // root and such a user exists; -1 otherwise.
 int unprivileged_user();

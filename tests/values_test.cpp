@@ -162,3 +162,72 @@ TEST(Config, TablesStopAtTheirCapacity)
     EXPECT_EQ(cfg.held[0], "! Maximum number of directories has been exceeded.\n");
     EXPECT_EQ(cfg.held[1], "! Maximum number of IGNORES has been exceeded\n");
 }
+
+TEST(Config, DirLinesCarryTheTitleBetweenTheAgeAndThePath)
+{
+    struct {
+        const char* line;
+        const char* title;
+        int age;
+    } cases[] = {
+        {"DIR 30 Utilities for DOS FILES\\UTIL", "Utilities for DOS", 30},
+        {"DIR 30 FILES\\UTIL", "", 30},
+        {"DIR FILES\\UTIL", "", 0},
+        {"DIR -5 Old stuff   X", "Old stuff", -5},
+        {"DIR +7  Spaced  out  X", "Spaced  out", 7},
+        {"DIR    30 Pushed X", "Pushed", 3},  // the age runs past its field; the title is the same
+        {"DIR 99999999999 Never aged X", "Never aged", 0},
+        {"DIR Games and more X", "Games and more", 0},
+        {"DIR 2NDHAND\\", "", 2},
+        {"DIR 2nd hand X", "nd hand", 2},  // the age's digits are no part of the title
+        {"DIR 30 \xb0\xb1 Box \xb2 X", "\xb0\xb1 Box \xb2", 30},
+    };
+    for (const auto& c : cases) {
+        run_config cfg;
+        apply_config_line(c.line, cfg);
+        ASSERT_EQ(cfg.dirs.size(), 1u) << c.line;
+        EXPECT_EQ(cfg.dirs[0].title, c.title) << c.line;
+        EXPECT_EQ(read_int(cfg.dirs[0].cfg_day), c.age) << c.line;
+        EXPECT_EQ(cfg.dirs[0].cfg_dir.back(), '\\') << c.line;
+    }
+}
+
+TEST(Config, ListLinesNeedTheirNumberAndPath)
+{
+    struct {
+        const char* line;
+        const char* allfiles;
+        const char* newfiles;
+        int days;
+        const char* held;  // empty: none
+    } cases[] = {
+        {"ALLFILES C:\\BBS\\ALLFILES.TXT", "C:\\BBS\\ALLFILES.TXT", "", 0, ""},
+        {"allfiles all.htm", "all.htm", "", 0, ""},
+        {"ALLFILE X.TXT", "", "", 0, ""},  // all eight letters are compared
+        {"ALLFILES", "", "", 0, "! ALLFILES line without a path ignored: ALLFILES\n"},
+        {"ALLFILES X.TXT ", "", "", 0, "! ALLFILES line without a path ignored: ALLFILES X.TXT \n"},
+        {"NEWFILES 7 NEW.TXT", "", "NEW.TXT", 7, ""},
+        {"NEWFILES 0 NEW.HTM", "", "NEW.HTM", 0, ""},
+        {"NEWFILES 30 junk NEW.TXT", "", "NEW.TXT", 30, ""},
+        {"NEWFILE 7 X", "", "", 0, ""},
+        {"NEWFILES NEW.TXT", "", "", 0, "! NEWFILES line without a number of days ignored: NEWFILES NEW.TXT\n"},
+        {"NEWFILES -7 NEW.TXT", "", "", 0, "! NEWFILES line without a number of days ignored: NEWFILES -7 NEW.TXT\n"},
+        {"NEWFILES 7days NEW.TXT", "", "", 0,
+         "! NEWFILES line without a number of days ignored: NEWFILES 7days NEW.TXT\n"},
+        {"NEWFILES  7 NEW.TXT", "", "", 0, "! NEWFILES line without a number of days ignored: NEWFILES  7 NEW.TXT\n"},
+        {"NEWFILES 7", "", "", 0, "! NEWFILES line without a path ignored: NEWFILES 7\n"},
+        {"NEWFILES 7 ", "", "", 0, "! NEWFILES line without a path ignored: NEWFILES 7 \n"},
+        {"NEWFILES", "", "", 0, "! NEWFILES line without a number of days ignored: NEWFILES\n"},
+        {"NEWFILES 99999 X", "", "X", 99999, ""},
+        {"NEWFILES 100000 X", "", "", 0, "! NEWFILES number of days longer than five digits ignored: NEWFILES 100000 X\n"},
+    };
+    for (const auto& c : cases) {
+        run_config cfg;
+        apply_config_line(c.line, cfg);
+        EXPECT_EQ(cfg.settings.allfiles, c.allfiles) << c.line;
+        EXPECT_EQ(cfg.settings.newfiles, c.newfiles) << c.line;
+        EXPECT_EQ(cfg.settings.newfiles_days, c.days) << c.line;
+        EXPECT_EQ(cfg.held, std::string(c.held).empty() ? std::vector<std::string>{} : std::vector<std::string>{c.held})
+            << c.line;
+    }
+}

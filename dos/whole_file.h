@@ -1,0 +1,42 @@
+// A text file that readers only ever see whole: it is written under a temporary name
+// beside its target and renamed over the target once complete, so that the target
+// holds either its previous contents or all of the new ones.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "dos/text_file.h"
+
+struct whole_file {
+    text_out out;
+    std::string target;  // host path
+    std::string temp;    // host path of the temporary file, empty while there is none
+    std::uint64_t written = 0;  // bytes written
+    std::uint64_t started = 0;  // of them, those already on their way to the disk
+};
+
+// Creates the temporary file beside the host path `target`. Its name begins with a
+// dot, a name no directory search of this program returns, and differs between runs,
+// so that two runs never write the same one. A target that exists keeps its
+// permission bits; a read-only target (no owner write permission) is not replaced
+// (EACCES), as under DOS. Returns 0 or the host's error number.
+int whole_open(const std::string& target, whole_file& f);
+
+// Writes bytes as they are (text whose line ends are CR LF already). What has been
+// written is sent on to the disk while the rest is made, so that little is left to
+// wait for when the file is put in place.
+void whole_write(whole_file& f, std::string_view bytes);
+
+// Sends what has been written on to the disk, without waiting for it.
+void whole_start(whole_file& f);
+
+// Puts the file in place: writes out what is buffered, forces it to the disk, closes
+// it and renames it over the target. On any failure, including an earlier write
+// error, the temporary file is removed and the target left as it was. Returns 0 or
+// the host's error number.
+int whole_commit(whole_file& f);
+
+// Removes the temporary file, leaving the target as it was.
+void whole_drop(whole_file& f);

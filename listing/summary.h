@@ -1,0 +1,92 @@
+// What a directory pass leaves for the file lists: the files of the area, and the
+// lines of its listing that name them, as the pass read and wrote them. The lists are
+// written from it; no listing or directory is read again for them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "listing/tables.h"
+
+// A piece of `area_summary::text`: lines joined by "\n", which no line holds.
+struct text_span {
+    std::size_t at = 0;
+    std::size_t size = 0;
+};
+
+struct summary_file {
+    text_span name;  // as the directory search gives it
+    file_facts facts;
+    bool shown = false;                    // a file of the area, there at the end of the pass
+    std::size_t last = std::string::npos;  // the entry of the last line that names it
+};
+
+// A named line of a file the lists may show, and its continuation lines.
+struct summary_entry {
+    std::uint32_t file = 0;  // in `files`
+    text_span lines;         // the description, then each continuation line
+    bool adopted = false;    // appended by the pass: in the listing only when the pass replaced it
+};
+
+struct area_summary {
+    // Indexed as the names of the pass's name table; only the area's files are shown.
+    std::vector<summary_file> files;
+    std::string text;  // the bytes of the names and lines
+    text_span header;  // the listing's lines above its first named line
+    size_t header_count = 0;
+    std::vector<summary_entry> entries;  // in the listing's order, the adopted ones last
+
+    // What became of the listing: read to its end by the pass; replaced by the new
+    // listing, which holds the adopted entries too. The lists show the listing that
+    // stands after the pass.
+    bool listing_read = false;
+    bool replaced = false;
+
+    bool named_seen = false;  // while noting: a named line has been met
+    bool in_entry = false;    // while noting: continuation lines belong to the last entry
+};
+
+// Takes the directory's files from the scan, once it has entered them in the table.
+void start_summary(area_summary& s, const listing_table& table, const dir_list& dl);
+
+// Makes room for the text of a listing of `bytes` bytes, which the summary takes
+// less of: growing it as it comes would copy it, and touch new memory, again and again.
+void reserve_summary(area_summary& s, std::uint64_t bytes);
+
+// Notes a line of the listing as the copy reads it: `file` is the index in the name
+// table of the file a named line names, or npos when it names none of them; a line
+// whose name field is empty names no file.
+void note_listing_line(area_summary& s, std::string_view line, std::string_view name, std::size_t file);
+
+// Notes an adopted entry as the new listing holds it: `written` is what was written
+// for it, its lines ended by "\n".
+void note_adopted(area_summary& s, std::uint32_t file, std::string_view written);
+
+// Whether the listing that stands after the pass holds entry `e`, there where the
+// last line naming its file stands.
+bool entry_shown(const area_summary& s, std::size_t e);
+
+// How many of the listing's lines above its first named line the lists show (their
+// text is `header`): none when the listing was not read to its end.
+size_t header_lines(const area_summary& s);
+
+inline std::string_view span_text(const area_summary& s, const text_span& span)
+{
+    return std::string_view(s.text).substr(span.at, span.size);
+}
+
+// Calls f(line, last) for each line of a span's text (an empty text is one empty line).
+template <typename F>
+void each_line(std::string_view text, F f)
+{
+    for (;;) {
+        size_t nl = text.find('\n');
+        f(text.substr(0, nl), nl == std::string_view::npos);
+        if (nl == std::string_view::npos)
+            return;
+        text.remove_prefix(nl + 1);
+    }
+}

@@ -1,0 +1,43 @@
+// The two forms of a file list, plain text and a web page: the same parts, in the
+// same order, each written as whole lines.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "listing/summary.h"
+
+struct list_counts {
+    std::uint64_t files = 0;
+    std::uint64_t bytes = 0;
+    std::uint64_t areas = 0;
+};
+
+// Each part appends whole lines, ended by CR LF, to `out`.
+struct list_format {
+    // The list's beginning: `heading` names it ("New files since 2026-01-08"); the
+    // master list's text form has no heading line.
+    void (*begin)(std::string& out, std::string_view heading, bool master);
+    // An area's title and the listing's lines above its first named line.
+    void (*area_begin)(std::string& out, std::string_view title, const area_summary& s);
+    void (*file)(std::string& out, const area_summary& s, const summary_entry& e);
+    void (*area_end)(std::string& out, const list_counts& area);
+    void (*end)(std::string& out, const list_counts& total);
+};
+
+extern const list_format text_list;
+extern const list_format html_list;
+
+// "N files, B bytes", with the areas "N files, B bytes in K areas"; the singular
+// for 1.
+std::string count_text(const list_counts& c, bool with_areas);
+
+// Writes the decimal digits of n to `digits`, which holds 20; returns how many.
+size_t format_number(char* digits, std::uint64_t n);
+
+inline void add_line(std::string& out, std::string_view line)
+{
+    out.append(line.data(), line.size());
+    out.append("\r\n", 2);
+}

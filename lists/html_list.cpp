@@ -1,0 +1,110 @@
+// The web-page form: an HTML5 page in UTF-8 that loads nothing and runs nothing, one
+// heading and one table per area.
+#include "lists/calendar.h"
+#include "lists/cp437.h"
+#include "lists/format.h"
+
+namespace {
+
+constexpr std::string_view page_head[] = {
+    "<!DOCTYPE html>",
+    "<html>",
+    "<head>",
+    "<meta charset=\"utf-8\">",
+    // The page is a document: the browser is told to fetch and run nothing for it.
+    "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'\">",
+    "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
+};
+
+constexpr std::string_view page_style[] = {
+    "<style>",
+    "body { font-family: sans-serif; margin: 1em 2em; color: #111; background: #fff; }",
+    "h2 { margin: 1.2em 0 0.4em; }",
+    "pre { margin: 0 0 0.5em; font-family: monospace, monospace; }",
+    "table { border-collapse: collapse; }",
+    "th, td { border: 1px solid #bbb; padding: 0.2em 0.6em; text-align: left; vertical-align: top; }",
+    "th { background: #eee; }",
+    "td.name, td.date { font-family: monospace, monospace; white-space: nowrap; }",
+    "td.size { font-family: monospace, monospace; text-align: right; white-space: nowrap; }",
+    "</style>",
+    "</head>",
+    "<body>",
+};
+
+void add_lines(std::string& out, const std::string_view* lines, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        add_line(out, lines[i]);
+}
+
+// A line of markup around text: open, the text escaped, close.
+void add_element(std::string& out, std::string_view open, std::string_view text, std::string_view close)
+{
+    out += open;
+    append_html(out, text);
+    add_line(out, close);
+}
+
+// The lines of a span's text, escaped, with `between` between them.
+void add_joined(std::string& out, std::string_view text, std::string_view between)
+{
+    each_line(text, [&](std::string_view line, bool last) {
+        append_html(out, line);
+        if (!last)
+            out += between;
+    });
+}
+
+void begin(std::string& out, std::string_view heading, bool)
+{
+    add_lines(out, page_head, std::size(page_head));
+    add_element(out, "<title>", heading, "</title>");
+    add_lines(out, page_style, std::size(page_style));
+    add_element(out, "<h1>", heading, "</h1>");
+}
+
+void area_begin(std::string& out, std::string_view title, const area_summary& s)
+{
+    add_element(out, "<h2>", title, "</h2>");
+    if (header_lines(s) > 0) {
+        out += "<pre>";
+        add_joined(out, span_text(s, s.header), "\r\n");
+        add_line(out, "</pre>");
+    }
+    add_line(out, "<table>");
+    add_line(out, "<thead><tr><th>Name</th><th>Size</th><th>Date</th><th>Description</th></tr></thead>");
+    add_line(out, "<tbody>");
+}
+
+void file(std::string& out, const area_summary& s, const summary_entry& e)
+{
+    const summary_file& f = s.files[e.file];
+    out += "<tr><td class=\"name\">";
+    append_html(out, span_text(s, f.name));
+    out += "</td><td class=\"size\">";
+    char digits[20];
+    out.append(digits, format_number(digits, f.facts.size));
+    out += "</td><td class=\"date\">";
+    append_ymd(out, f.facts.ymd);
+    out += "</td><td>";
+    add_joined(out, span_text(s, e.lines), "<br>");
+    add_line(out, "</td></tr>");
+}
+
+void area_end(std::string& out, const list_counts& area)
+{
+    add_line(out, "</tbody>");
+    add_line(out, "</table>");
+    add_element(out, "<p>", count_text(area, false), "</p>");
+}
+
+void end(std::string& out, const list_counts& total)
+{
+    add_element(out, "<p>", "Total: " + count_text(total, true), "</p>");
+    add_line(out, "</body>");
+    add_line(out, "</html>");
+}
+
+}  // namespace
+
+const list_format html_list = {begin, area_begin, file, area_end, end};

@@ -1,0 +1,159 @@
+#include "lists/lists.h"
+
+#include "dos/files.h"
+#include "dos/path.h"
+#include "lists/calendar.h"
+
+namespace {
+
+bool is_html(std::string_view path)
+{
+    size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos)
+        return false;
+    std::string_view ext = path.substr(dot);
+    return same_dos_name(ext, ".htm") || same_dos_name(ext, ".html");
+}
+
+file_list make_list(const char* keyword, const std::string& dos_path, std::string heading)
+{
+    file_list l;
+    l.keyword = keyword;
+    l.dos_path = dos_path;
+    l.format = is_html(dos_path) ? &html_list : &text_list;
+    l.heading = std::move(heading);
+    return l;
+}
+
+// What of the run's own the list's file would replace, or empty when nothing.
+std::string clash_of(const run_state& run, const file_lists& lists, const file_place& place)
+{
+    const run_settings& s = run.cfg.settings;
+    if (same_place(place, place_of(host_path(s.logfile))))
+        return "the log";
+    if (same_place(place, place_of(host_path(s.cfgfile))))
+        return "the configuration file";
+    for (const file_list& other : lists.lists) {
+        if (same_place(place, other.place))
+            return std::string("the ") + other.keyword + " list";
+    }
+    for (const dir_entry& entry : run.cfg.dirs) {
+        if (!lies_in(place, place_of(host_path(entry.cfg_dir))))
+            continue;
+        for (const std::string& name : {std::string(temp_name), s.listfile, s.newname}) {
+            if (same_dos_name(place.name, name))
+                return entry.cfg_dir + name;
+        }
+    }
+    return {};
+}
+
+void open_list(run_state& run, file_lists& lists, file_list l)
+{
+    std::string host = host_path(l.dos_path);
+    l.place = place_of(host);
+    std::string clash = clash_of(run, lists, l.place);
+    if (!clash.empty()) {
+        log_line(run.log, "! %s %s would replace %s: the list is not written.\n", {l.keyword, l.dos_path, clash});
+        return;
+    }
+    run.own_files.push_back(l.place);
+    l.err = whole_open(host, l.file);
+    l.format->begin(l.pending, l.heading, l.master);
+    lists.lists.push_back(std::move(l));
+}
+
+// Hands what the list's formats wrote to its file.
+constexpr size_t pending_limit = 256 * 1024;
+
+void write_pending(file_list& l)
+{
+    whole_write(l.file, l.pending);
+    l.pending.clear();
+    if (l.err == 0)
+        l.err = l.file.out.err;
+}
+
+// Whether the list shows entry e of the area.
+bool listed(const file_list& l, const area_summary& s, size_t e)
+{
+    return entry_shown(s, e) && (l.master || s.files[s.entries[e].file].facts.ymd >= l.first_day);
+}
+
+}  // namespace
+
+void open_lists(run_state& run, file_lists& lists)
+{
+    const run_settings& s = run.cfg.settings;
+    if (!s.allfiles.empty())
+        open_list(run, lists, make_list("ALLFILES", s.allfiles, "All files"));
+    if (!s.newfiles.empty()) {
+        std::int32_t first_day = days_before(ymd_of_packed(run.curdate), s.newfiles_days);
+        std::string heading = "New files since ";
+        append_ymd(heading, first_day);
+        file_list l = make_list("NEWFILES", s.newfiles, heading);
+        l.master = false;
+        l.first_day = first_day;
+        open_list(run, lists, std::move(l));
+    }
+}
+
+bool lists_wanted(const file_lists& lists)
+{
+    return !lists.lists.empty();
+}
+
+void add_area(file_lists& lists, const dir_entry& entry, const area_summary& s)
+{
+    const std::string& title = entry.title.empty() ? entry.cfg_dir : entry.title;
+    for (file_list& l : lists.lists) {
+        if (l.err != 0)
+            continue;
+        // Nothing of the area reaches the file before its first file is written: the
+        // new-files list takes its beginning back when it has none.
+        size_t begin = l.pending.size();
+        l.format->area_begin(l.pending, title, s);
+        list_counts area;
+        for (size_t e = 0; e < s.entries.size(); ++e) {
+            if (!listed(l, s, e))
+                continue;
+            l.format->file(l.pending, s, s.entries[e]);
+            ++area.files;
+            area.bytes += s.files[s.entries[e].file].facts.size;
+            if (l.pending.size() >= pending_limit)
+                write_pending(l);
+        }
+        if (!l.master && area.files == 0) {
+            l.pending.resize(begin);
+            continue;
+        }
+        l.format->area_end(l.pending, area);
+        write_pending(l);
+        l.total.files += area.files;
+        l.total.bytes += area.bytes;
+        ++l.total.areas;
+    }
+}
+
+void finish_lists(run_state& run, file_lists& lists)
+{
+    // Every list on its way to the disk before the first sync waits for one.
+    for (file_list& l : lists.lists) {
+        if (l.err != 0)
+            continue;
+        l.format->end(l.pending, l.total);
+        write_pending(l);
+        whole_start(l.file);
+    }
+    for (file_list& l : lists.lists) {
+        if (l.err == 0)
+            l.err = whole_commit(l.file);
+        else
+            whole_drop(l.file);
+        if (l.err == 0)
+            log_line(run.log, "~ %s list written to %s: %s.\n", {l.keyword, l.dos_path, count_text(l.total, true)});
+        else
+            log_line(run.log, "! Unable to write the %s list %s: %s. %s is left as it was.\n",
+                     {l.keyword, l.dos_path, dos_error_text(l.err), l.dos_path});
+    }
+}

@@ -1,0 +1,48 @@
+// The master list of all files (ALLFILES) and the list of new files (NEWFILES), as
+// text or as a web page. Each area's part is written as its pass ends, from what the
+// pass left in its summary; each list is put in place whole after the last pass.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dos/place.h"
+#include "dos/whole_file.h"
+#include "lists/format.h"
+#include "listing/summary.h"
+#include "run/state.h"
+
+struct file_list {
+    const char* keyword = "";  // ALLFILES or NEWFILES: how the log names the list
+    std::string dos_path;      // as configured
+    const list_format* format = nullptr;
+    bool master = true;         // every file, or only those of first_day and later
+    std::int32_t first_day = 0;
+    std::string heading;
+    file_place place;  // where the list's file is
+    whole_file file;
+    int err = 0;  // the first error that stops the list, or 0
+    list_counts total;
+    std::string pending;  // written by the formats, not yet handed to the file
+};
+
+struct file_lists {
+    std::vector<file_list> lists;
+};
+
+// Begins the lists the configuration asks for, and makes their files the run's own,
+// which no area holds. A list that would replace a file the run needs (the log, the
+// configuration, an area's listing, new listing or temporary listing, or the other
+// list) is not written, and the log says so.
+void open_lists(run_state& run, file_lists& lists);
+
+// Whether any list is written, so that the passes must leave summaries.
+bool lists_wanted(const file_lists& lists);
+
+// Writes an area's part of every list.
+void add_area(file_lists& lists, const dir_entry& entry, const area_summary& s);
+
+// Ends every list and puts it in place; a "~ " line names each list written, with its
+// counts, and a "! " line each list that could not be, with the reason.
+void finish_lists(run_state& run, file_lists& lists);

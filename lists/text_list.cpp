@@ -1,0 +1,67 @@
+// The text form: the bytes of the listings as they are, in columns.
+#include <algorithm>
+
+#include "lists/calendar.h"
+#include "lists/format.h"
+
+namespace {
+
+constexpr size_t name_width = 12;
+constexpr size_t size_width = 10;
+constexpr size_t more_indent = name_width + 1 + size_width + 1 + 10 + 2;  // where descriptions start
+
+void begin(std::string& out, std::string_view heading, bool master)
+{
+    if (master)
+        return;
+    add_line(out, heading);
+    add_line(out, "");
+}
+
+void area_begin(std::string& out, std::string_view title, const area_summary& s)
+{
+    add_line(out, title);
+    add_line(out, std::string(title.size(), '='));
+    if (header_lines(s) > 0)
+        each_line(span_text(s, s.header), [&](std::string_view line, bool) { add_line(out, line); });
+}
+
+// NAME, the size right-aligned (a wider one widens its field), the date, the
+// description; each continuation line below the description. The columns are laid
+// out in one piece, and each line break with the next line's indent: a list of
+// 100,000 files is mostly these.
+void file(std::string& out, const area_summary& s, const summary_entry& e)
+{
+    static const std::string more_break = "\r\n" + std::string(more_indent, ' ');
+    const summary_file& f = s.files[e.file];
+    std::string_view name = span_text(s, f.name);
+    char digits[20];
+    size_t n = format_number(digits, f.facts.size);
+    size_t size_at = std::max(name.size() + 1, name_width + 1 + (n < size_width ? size_width - n : 0));
+    size_t at = out.size();
+    out.resize(at + size_at + n + 1, ' ');
+    out.replace(at, name.size(), name);
+    out.replace(at + size_at, n, digits, n);
+    append_ymd(out, f.facts.ymd);
+    out += "  ";
+    each_line(span_text(s, e.lines), [&](std::string_view line, bool last) {
+        out += line;
+        out += last ? std::string_view("\r\n") : std::string_view(more_break);
+    });
+}
+
+void area_end(std::string& out, const list_counts& area)
+{
+    add_line(out, "");
+    add_line(out, count_text(area, false));
+    add_line(out, "");
+}
+
+void end(std::string& out, const list_counts& total)
+{
+    add_line(out, "Total: " + count_text(total, true));
+}
+
+}  // namespace
+
+const list_format text_list = {begin, area_begin, file, area_end, end};

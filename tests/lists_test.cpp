@@ -1,0 +1,494 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+#include "harness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::time_t local_time(int year, int month, int day, int hour, int minute, int second)
+{
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
+// A run over areas in a temporary directory, aged against a log dated `ref`.
+struct lists_test {
+    temp_dir t;
+
+    run_result run(const std::string& cfg_lines, std::time_t ref = local_noon(2024, 3, 27),
+                   const run_options& opt = {})
+    {
+        write_file(t / "ZORVANE.CFG", crlf("LOG ZORVANE.LOG\nNEWLOG\n" + cfg_lines));
+        write_file(t / "ZORVANE.LOG", "", ref);
+        return run_zorvane(t.path, {}, opt);
+    }
+    std::vector<std::string> log() const { return log_lines(t / "ZORVANE.LOG"); }
+    std::string file(const std::string& rel) const { return read_file(t / rel); }
+    // The names in a directory that begin with a dot: temporary files left behind.
+    std::vector<std::string> hidden(const std::string& rel) const
+    {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(t / rel)) {
+            if (e.path().filename().string()[0] == '.')
+                out.push_back(e.path().filename().string());
+        }
+        return out;
+    }
+};
+
+// Two areas: A with a title, a header, a duplicate, a missing file, continuation lines
+// (one of them empty, one all blanks), a file listed in lower case, an unlisted file
+// and an old one; B without a title.
+void make_two_areas(const temp_dir& t)
+{
+    write_file(t / "A/FILES.BBS", crlf("  ---- Utilities ----\n"
+                                       "\n"
+                                       "TOOLS.ZIP     Tools, release 1\n"
+                                       "tools.zip     Tools, release 2\n"
+                                       "              with a manual\n"
+                                       "\n"
+                                       "              \n"
+                                       "GONE.ZIP      A deleted file\n"
+                                       "              its second line\n"
+                                       "README.TXT    About this area\n"));
+    write_file(t / "A/TOOLS.ZIP", "tools!", local_noon(2024, 3, 20));
+    write_file(t / "A/readme.txt", std::string(812, 'r'), local_noon(2023, 11, 2));
+    write_file(t / "A/NEWUP.ZIP", std::string(11, 'n'), local_noon(2024, 3, 25));
+    write_file(t / "B/FILES.BBS", crlf("X.ZIP  x desc\n"));
+    write_file(t / "B/X.ZIP", "x", local_noon(2024, 3, 10));
+}
+
+const std::string two_areas_cfg = "DIR 30 Utilities for DOS A\nDIR 30 B\n";
+
+const std::string area_a_head = "Utilities for DOS\n"
+                                "=================\n"
+                                "  ---- Utilities ----\n"
+                                "\n";
+const std::string tools_entry = "TOOLS.ZIP             6 2024-03-20  Tools, release 2\n"
+                                "                                    with a manual\n";
+const std::string readme_entry = "README.TXT          812 2023-11-02  About this area\n";
+const std::string newup_entry = "NEWUP.ZIP            11 2024-03-25  Description missing\n";
+const std::string area_b = "B\\\n"
+                           "==\n"
+                           "X.ZIP                 1 2024-03-10  x desc\n"
+                           "\n"
+                           "1 file, 1 byte\n"
+                           "\n";
+
+}  // namespace
+
+TEST(Lists, TheMasterListShowsTheListingThatStandsAfterThePass)
+{
+    struct {
+        const char* switches;
+        std::string area_a;  // the entries and the count line
+        const char* total;
+    } cases[] = {
+        {"", tools_entry + readme_entry + "\n2 files, 818 bytes\n", "Total: 3 files, 819 bytes in 2 areas"},
+        // Without WRITE the listing is left as it was: the adopted file is only in FILES.NEW.
+        {"ADOPT\nNODUPE\nMISSING\n", tools_entry + readme_entry + "\n2 files, 818 bytes\n",
+         "Total: 3 files, 819 bytes in 2 areas"},
+        {"WRITE\nADOPT\nNODUPE\nMISSING\n", tools_entry + readme_entry + newup_entry + "\n3 files, 829 bytes\n",
+         "Total: 4 files, 830 bytes in 2 areas"},
+        // An aged-out file is gone from the list with the file.
+        {"WRITE\nKILLOLD\n", tools_entry + "\n1 file, 6 bytes\n", "Total: 2 files, 7 bytes in 2 areas"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.switches);
+        lists_test l;
+        make_two_areas(l.t);
+        run_result r = l.run(std::string(c.switches) + "ALLFILES ALL.TXT\n" + two_areas_cfg);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(l.file("ALL.TXT"), crlf(area_a_head + c.area_a + "\n" + area_b + c.total + "\n"));
+        std::string counts = std::string(c.total).substr(7);
+        EXPECT_EQ(lines_with(l.log(), "~ ALLFILES"),
+                  std::vector<std::string>{"~ ALLFILES list written to ALL.TXT: " + counts + "."});
+        EXPECT_TRUE(l.hidden(".").empty());
+    }
+}
+
+TEST(Lists, NewFilesCountRealCalendarDaysBackFromTheReferenceDate)
+{
+    lists_test l;
+    make_two_areas(l.t);
+    // The first day of a week back from 27 March, just after it begins, and the day
+    // before it, just before it ends.
+    write_file(l.t / "A/TOOLS.ZIP", "tools!", local_time(2024, 3, 20, 0, 0, 30));
+    write_file(l.t / "A/OLD.ZIP", "old", local_time(2024, 3, 19, 23, 59, 30));
+    write_file(l.t / "A/FILES.BBS", l.file("A/FILES.BBS") + crlf("OLD.ZIP       the day before\n"));
+    ASSERT_EQ(l.run("NEWFILES 7 NEW.TXT\nDIR 0 Utilities for DOS A\nDIR 0 B\n").exit_code, 0);
+    // B has no new file and is left out.
+    EXPECT_EQ(l.file("NEW.TXT"), crlf("New files since 2024-03-20\n"
+                                      "\n" +
+                                      area_a_head + tools_entry +
+                                      "\n"
+                                      "1 file, 6 bytes\n"
+                                      "\n"
+                                      "Total: 1 file, 6 bytes in 1 area\n"));
+    EXPECT_EQ(lines_with(l.log(), "~ NEWFILES"),
+              std::vector<std::string>{"~ NEWFILES list written to NEW.TXT: 1 file, 6 bytes in 1 area."});
+
+    struct {
+        std::time_t ref;
+        const char* days;
+        const char* since;
+    } firsts[] = {
+        {local_noon(2024, 3, 5), "7", "2024-02-27"},  // a leap year's February
+        {local_noon(2023, 3, 5), "7", "2023-02-26"},
+        {local_noon(2024, 1, 3), "5", "2023-12-29"},  // across New Year
+        {local_noon(2024, 3, 27), "0", "2024-03-27"},
+        {local_noon(2024, 3, 27), "366", "2023-03-27"},
+    };
+    for (const auto& f : firsts) {
+        ASSERT_EQ(l.run(std::string("NEWFILES ") + f.days + " NEW.TXT\nDIR 0 B\n", f.ref).exit_code, 0);
+        EXPECT_EQ(split_lines(l.file("NEW.TXT")).front(), std::string("New files since ") + f.since);
+    }
+}
+
+TEST(Lists, TheListsOwnFilesAreNoFilesOfAnArea)
+{
+    lists_test l;
+    // The area's listing names the list, for callers to download it.
+    write_file(l.t / "AREA/FILES.BBS", crlf("ALLFILES.TXT  All the files of this BBS\nA.ZIP         a\n"));
+    write_file(l.t / "AREA/A.ZIP", "a", local_noon(2024, 3, 20));
+    // A file of that name in another area is that area's file.
+    write_file(l.t / "OTHER/ALLFILES.TXT", "theirs", local_noon(2024, 3, 20));
+    // The list reached by another spelling of the area's path.
+    const std::string cfg = "WRITE\nKILLOLD\nADOPT\nMISSING\nALLFILES area\\..\\Area\\allfiles.txt\n"
+                            "DIR 30 AREA\nDIR 30 OTHER\n";
+    ASSERT_EQ(l.run(cfg).exit_code, 0);
+    ASSERT_TRUE(file_exists(l.t / "AREA/allfiles.txt"));
+    // Only OTHER's file of that name is adopted; the line naming the list, which is
+    // not there before the run's end, is no line of a missing file.
+    EXPECT_EQ(lines_with(l.log(), "+ "), std::vector<std::string>{"+ Adopted file: ALLFILES.TXT"});
+    EXPECT_TRUE(lines_with(l.log(), "* ").empty());
+    set_mtime(l.t / "AREA/allfiles.txt", local_noon(2001, 1, 1));  // old enough to be aged out
+
+    ASSERT_EQ(l.run(cfg).exit_code, 0);
+    for (const char* mark : {"- ", "* ", "+ "})
+        EXPECT_TRUE(lines_with(l.log(), mark).empty()) << mark;
+    EXPECT_EQ(l.file("AREA/FILES.BBS"), crlf("ALLFILES.TXT  All the files of this BBS\nA.ZIP         a\n"));
+    EXPECT_EQ(l.file("AREA/allfiles.txt"), crlf("AREA\\\n"
+                                                "=====\n"
+                                                "A.ZIP                 1 2024-03-20  a\n"
+                                                "\n"
+                                                "1 file, 1 byte\n"
+                                                "\n"
+                                                "OTHER\\\n"
+                                                "======\n"
+                                                "ALLFILES.TXT          6 2024-03-20  Description missing\n"
+                                                "\n"
+                                                "1 file, 6 bytes\n"
+                                                "\n"
+                                                "Total: 2 files, 7 bytes in 2 areas\n"));
+    EXPECT_TRUE(l.hidden("AREA").empty());
+}
+
+TEST(Lists, AListThatWouldReplaceAFileOfTheRunIsNotWritten)
+{
+    struct {
+        const char* lines;
+        const char* message;
+    } cases[] = {
+        {"ALLFILES AREA\\FILES.BBS", "! ALLFILES AREA\\FILES.BBS would replace AREA\\FILES.BBS: the list is not written."},
+        {"ALLFILES area/files.bbs", "! ALLFILES area/files.bbs would replace AREA\\FILES.BBS: the list is not written."},
+        {"ALLFILES AREA\\FILES.NEW", "! ALLFILES AREA\\FILES.NEW would replace AREA\\FILES.NEW: the list is not written."},
+        {"NEWFILES 7 AREA\\ZORVANE.$$$",
+         "! NEWFILES AREA\\ZORVANE.$$$ would replace AREA\\ZORVANE.$$$: the list is not written."},
+        {"NEWFILES 7 zorvane.log", "! NEWFILES zorvane.log would replace the log: the list is not written."},
+        {"ALLFILES ZORVANE.CFG", "! ALLFILES ZORVANE.CFG would replace the configuration file: the list is not written."},
+        {"ALLFILES ALL.TXT\nNEWFILES 7 all.txt", "! NEWFILES all.txt would replace the ALLFILES list: the list is not written."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        lists_test l;
+        const std::string listing = crlf("A.ZIP  a\n");
+        write_file(l.t / "AREA/FILES.BBS", listing);
+        write_file(l.t / "AREA/A.ZIP", "a", local_noon(2024, 3, 20));
+        ASSERT_EQ(l.run(std::string(c.lines) + "\nDIR 30 AREA\n").exit_code, 0);
+        EXPECT_EQ(lines_with(l.log(), "! "), std::vector<std::string>{c.message});
+        EXPECT_EQ(l.file("AREA/FILES.BBS"), listing);
+        EXPECT_EQ(l.file("AREA/FILES.NEW"), listing);
+        EXPECT_TRUE(l.hidden("AREA").empty());
+    }
+}
+
+TEST(Lists, AListThatCannotBeWrittenLeavesThePreviousOne)
+{
+    lists_test l;
+    std::string listing = "A.ZIP         first line\n";
+    for (int i = 0; i < 40; ++i)
+        listing += "              more\n";
+    write_file(l.t / "AREA/FILES.BBS", crlf(listing));
+    write_file(l.t / "AREA/A.ZIP", "a", local_noon(2024, 3, 20));
+
+    // No such directory.
+    ASSERT_EQ(l.run("ALLFILES NOWHERE\\ALL.TXT\nDIR 30 AREA\n").exit_code, 0);
+    EXPECT_EQ(lines_with(l.log(), "! "),
+              std::vector<std::string>{"! Unable to write the ALLFILES list NOWHERE\\ALL.TXT: No such file or "
+                                       "directory. NOWHERE\\ALL.TXT is left as it was."});
+    EXPECT_FALSE(file_exists(l.t / "NOWHERE"));
+
+    // A full disk: FILES.NEW fits, the list, which indents each continuation line by
+    // 36 blanks, does not.
+    write_file(l.t / "ALL.TXT", "the previous list\r\n");
+    run_options full;
+    full.file_size_limit = 1500;
+    ASSERT_EQ(l.run("ALLFILES ALL.TXT\nDIR 30 AREA\n", local_noon(2024, 3, 27), full).exit_code, 0);
+    EXPECT_EQ(lines_with(l.log(), "! "),
+              std::vector<std::string>{
+                  "! Unable to write the ALLFILES list ALL.TXT: File too large. ALL.TXT is left as it was."});
+    EXPECT_EQ(l.file("ALL.TXT"), "the previous list\r\n");
+    EXPECT_EQ(l.file("AREA/FILES.NEW"), crlf(listing));
+    EXPECT_TRUE(l.hidden(".").empty());
+
+    // A read-only list, as a read-only file under DOS, is not replaced.
+    ::chmod((l.t / "ALL.TXT").c_str(), 0444);
+    ASSERT_EQ(l.run("ALLFILES ALL.TXT\nDIR 30 AREA\n").exit_code, 0);
+    EXPECT_EQ(lines_with(l.log(), "! "),
+              std::vector<std::string>{
+                  "! Unable to write the ALLFILES list ALL.TXT: Permission denied. ALL.TXT is left as it was."});
+    EXPECT_EQ(l.file("ALL.TXT"), "the previous list\r\n");
+
+    // Written at last, it keeps the permission bits the previous list had.
+    ::chmod((l.t / "ALL.TXT").c_str(), 0640);
+    ASSERT_EQ(l.run("ALLFILES ALL.TXT\nDIR 30 AREA\n").exit_code, 0);
+    struct stat st;
+    ASSERT_EQ(::stat((l.t / "ALL.TXT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(split_lines(l.file("ALL.TXT")).back(), "Total: 1 file, 1 byte in 1 area");
+}
+
+TEST(Lists, AListingThatIsNotReplacedIsShownAsItStands)
+{
+    lists_test l;
+    make_two_areas(l.t);
+    // A listing that cannot be read shows the area's title, its rule and no file.
+    make_dir(l.t / "B/FILES.BBS.d");
+    fs::remove(l.t / "B/FILES.BBS");
+    fs::rename(l.t / "B/FILES.BBS.d", l.t / "B/FILES.BBS");
+    // A read-only listing is not replaced in WRITE mode: the adopted file stays out.
+    ::chmod((l.t / "A/FILES.BBS").c_str(), 0444);
+    ASSERT_EQ(l.run("WRITE\nADOPT\nALLFILES ALL.TXT\n" + two_areas_cfg).exit_code, 0);
+    EXPECT_EQ(lines_with(l.log(), "! Unable to replace A\\FILES.BBS").size(), 1u);
+    EXPECT_EQ(l.file("ALL.TXT"), crlf(area_a_head + tools_entry + readme_entry +
+                                      "\n2 files, 818 bytes\n\n"
+                                      "B\\\n"
+                                      "==\n"
+                                      "\n"
+                                      "0 files, 0 bytes\n"
+                                      "\n"
+                                      "Total: 2 files, 818 bytes in 2 areas\n"));
+}
+
+TEST(Lists, ASizeWiderThanItsFieldWidensIt)
+{
+    lists_test l;
+    write_file(l.t / "AREA/FILES.BBS", crlf("BIG.ISO  a whole disc\nSMALL.ZIP  small\n"));
+    write_file(l.t / "AREA/SMALL.ZIP", "s", local_noon(2024, 3, 20));
+    write_file(l.t / "AREA/BIG.ISO", "", local_noon(2024, 3, 20));
+    ASSERT_EQ(::truncate((l.t / "AREA/BIG.ISO").c_str(), 12345678901), 0);  // sparse: no disk used
+    set_mtime(l.t / "AREA/BIG.ISO", local_noon(2024, 3, 20));
+    ASSERT_EQ(l.run("ALLFILES ALL.TXT\nDIR 30 AREA\n").exit_code, 0);
+    EXPECT_EQ(l.file("ALL.TXT"), crlf("AREA\\\n"
+                                      "=====\n"
+                                      "BIG.ISO      12345678901 2024-03-20  a whole disc\n"
+                                      "SMALL.ZIP             1 2024-03-20  small\n"
+                                      "\n"
+                                      "2 files, 12345678902 bytes\n"
+                                      "\n"
+                                      "Total: 2 files, 12345678902 bytes in 1 area\n"));
+}
+
+TEST(Lists, MaximusAreasAreTitledByTheirDescLines)
+{
+    lists_test l;
+    write_file(l.t / "U/FILES.BBS", crlf("U.ZIP  u\n"));
+    write_file(l.t / "U/U.ZIP", "u", local_noon(2024, 3, 20));
+    write_file(l.t / "G/G.ZIP", "g", local_noon(2024, 3, 20));
+    write_file(l.t / "MAX.CTL", crlf("FileArea Utils\n"
+                                     "\tDesc\t  Utilities and tools  \n"
+                                     "\tDownload U\n"
+                                     "End FileArea\n"
+                                     "FileArea Games\n"
+                                     "   Description of nothing\n"  // not a Desc line
+                                     "\tDownload G\n"
+                                     "End FileArea\n"));
+    ASSERT_EQ(l.run("MAX MAX.CTL\nALLFILES ALL.TXT\n").exit_code, 0);
+    std::vector<std::string> list = split_lines(l.file("ALL.TXT"));
+    ASSERT_GE(list.size(), 8u);
+    EXPECT_EQ(std::vector<std::string>(list.begin(), list.begin() + 3),
+              (std::vector<std::string>{"Utilities and tools", "===================", "U.ZIP                 1 2024-03-20  u"}));
+    EXPECT_EQ(list[6], "G\\");
+}
+
+namespace {
+
+// The page as headless Chromium parsed it: the document it built, serialized.
+std::string rendered_dom(const std::string& page)
+{
+    const char* chromium = "/usr/bin/chromium";
+    if (::access(chromium, X_OK) != 0) {
+        ADD_FAILURE() << "no " << chromium << ": scripts/test installs it";
+        return {};
+    }
+    temp_dir profile;
+    run_result r = run_program("/usr/bin/timeout", profile.path,
+                               {"120", chromium, "--headless", "--no-sandbox", "--disable-gpu",
+                                "--user-data-dir=" + profile.path, "--dump-dom", "file://" + page});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    return r.out;
+}
+
+// The elements of a kind in a serialized document, each with its contents.
+std::vector<std::string> elements(const std::string& dom, const std::string& tag)
+{
+    std::vector<std::string> out;
+    std::string open = "<" + tag, close = "</" + tag + ">";
+    for (size_t at = dom.find(open); at != std::string::npos; at = dom.find(open, at + 1)) {
+        char next = dom[at + open.size()];
+        if (next != '>' && next != ' ')
+            continue;
+        size_t end = dom.find(close, at);
+        if (end == std::string::npos)
+            break;
+        out.push_back(dom.substr(at, end + close.size() - at));
+    }
+    return out;
+}
+
+std::string tr(const std::string& name, const std::string& size, const std::string& date, const std::string& desc)
+{
+    return "<tr><td class=\"name\">" + name + "</td><td class=\"size\">" + size + "</td><td class=\"date\">" + date +
+           "</td><td>" + desc + "</td></tr>";
+}
+
+}  // namespace
+
+TEST(Lists, TheWebPageReadsWellInABrowser)
+{
+    lists_test l;
+    // Code page 437: a box around the header, box and accented characters and a
+    // graphic of the control range in a description, and markup that must stay text.
+    write_file(l.t / "AREA/FILES.BBS", crlf("  \xc9\xcd\xcd\xbb <b>Sysop's</b> picks\n"
+                                            "TOOLS.ZIP  a <b> & c \xc9\xcd\xbb \x82t\x82 \"q\" 'a'\n"
+                                            "           second \x01 line\n"
+                                            "EVIL.ZIP   </td></tr></table><script>alert(1)</script>\n"));
+    write_file(l.t / "AREA/TOOLS.ZIP", "tools!", local_noon(2024, 3, 20));
+    write_file(l.t / "AREA/EVIL.ZIP", "e", local_noon(2024, 3, 21));
+    ASSERT_EQ(l.run("ALLFILES ALL.HTM\nNEWFILES 7 NEW.html\nDIR 30 Tools & <Toys> AREA\n").exit_code, 0);
+
+    std::string dom = rendered_dom(l.t / "ALL.HTM");
+    EXPECT_EQ(elements(dom, "title"), std::vector<std::string>{"<title>All files</title>"});
+    EXPECT_EQ(elements(dom, "h2"), std::vector<std::string>{"<h2>Tools &amp; &lt;Toys&gt;</h2>"});
+    EXPECT_EQ(elements(dom, "pre"), std::vector<std::string>{"<pre>  ╔══╗ &lt;b&gt;Sysop's&lt;/b&gt; picks</pre>"});
+    EXPECT_EQ(elements(dom, "tr"),
+              (std::vector<std::string>{
+                  "<tr><th>Name</th><th>Size</th><th>Date</th><th>Description</th></tr>",
+                  tr("TOOLS.ZIP", "6", "2024-03-20", "a &lt;b&gt; &amp; c ╔═╗ été \"q\" 'a'<br>second ☺ line"),
+                  tr("EVIL.ZIP", "1", "2024-03-21", "&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;&lt;script&gt;alert(1)&lt;/script&gt;"),
+              }));
+    EXPECT_EQ(elements(dom, "p"), (std::vector<std::string>{"<p>2 files, 7 bytes</p>",
+                                                            "<p>Total: 2 files, 7 bytes in 1 area</p>"}));
+    EXPECT_TRUE(elements(dom, "script").empty());
+
+    dom = rendered_dom(l.t / "NEW.html");
+    EXPECT_EQ(elements(dom, "h1"), std::vector<std::string>{"<h1>New files since 2024-03-20</h1>"});
+    EXPECT_EQ(elements(dom, "tr").size(), 3u);
+}
+
+TEST(Lists, BothListsInBothFormsOnARealArea)
+{
+    const fs::path realdata = fs::path(ZORVANE_REALDATA) / "bfds";
+    if (!fs::exists(realdata / "MANIFEST.tsv"))
+        GTEST_SKIP() << "no real data at " << realdata;
+    lists_test l;
+    make_dir(l.t / "AREA");
+    fs::copy_file(realdata / "FILES.BBS", l.t / "AREA/FILES.BBS");
+    std::map<std::string, std::uint64_t> sizes;  // upper-case name -> size
+    std::map<std::string, std::string> dates;
+    int n = 0;
+    for (const std::string& line : split_lines(read_file((realdata / "MANIFEST.tsv").string()))) {
+        size_t tab = line.find('\t');
+        std::string name = line.substr(tab + 1);
+        if (name == "FILES.BBS")
+            continue;
+        std::string path = l.t / ("AREA/" + name);
+        write_file(path, "");
+        ASSERT_EQ(::truncate(path.c_str(), std::stoll(line.substr(0, tab))), 0);
+        bool recent = n++ % 2 == 0;  // every other file is new
+        set_mtime(path, recent ? local_noon(2024, 3, 25) : local_noon(2023, 6, 1));
+        std::string upper = name;
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        sizes[upper] = std::stoull(line.substr(0, tab));
+        dates[upper] = recent ? "2024-03-25" : "2023-06-01";
+    }
+    // The files the listing names, once each.
+    std::map<std::string, int> listed;
+    for (const std::string& line : split_lines(read_file((realdata / "FILES.BBS").string()))) {
+        std::string name = line.substr(0, std::min(line.find(' '), size_t{12}));
+        for (char& c : name)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (!name.empty() && sizes.count(name))
+            listed[name] = 0;
+    }
+    ASSERT_GT(listed.size(), 800u);
+
+    for (bool text_all : {true, false}) {
+        SCOPED_TRACE(text_all ? "ALL.TXT, NEW.HTM" : "ALL.HTM, NEW.TXT");
+        std::string all = text_all ? "ALL.TXT" : "ALL.HTM", fresh = text_all ? "NEW.HTM" : "NEW.TXT";
+        ASSERT_EQ(l.run("ALLFILES " + all + "\nNEWFILES 30 " + fresh + "\nDIR 0 Batch file utilities AREA\n").exit_code,
+                  0);
+        std::string text = l.file(text_all ? all : fresh);
+        std::string page = rendered_dom(l.t / (text_all ? fresh : all));
+        std::vector<std::string> rows = elements(page, "tr");
+        size_t files = 0, fresh_files = 0;
+        std::uint64_t bytes = 0, fresh_bytes = 0;
+        for (const auto& [name, unused] : listed) {
+            SCOPED_TRACE(name);
+            bool is_new = dates[name] == "2024-03-25";
+            std::string size = std::to_string(sizes[name]);
+            std::string prefix = name + std::string(12 - name.size(), ' ') + " " +
+                                 std::string(10 - size.size(), ' ') + size + " " + dates[name] + "  ";
+            // In the text list: once, in columns, and only in the new-files list when new.
+            bool text_shows = text_all || is_new;
+            size_t at = text.find("\r\n" + prefix);
+            EXPECT_EQ(at != std::string::npos, text_shows);
+            if (at != std::string::npos) {
+                EXPECT_EQ(text.find("\r\n" + prefix, at + 1), std::string::npos);
+            }
+            // In the page: one row.
+            std::string cells = "<tr><td class=\"name\">" + name + "</td><td class=\"size\">" + size + "</td>";
+            size_t page_rows = std::count_if(rows.begin(), rows.end(),
+                                             [&](const std::string& r) { return r.rfind(cells, 0) == 0; });
+            EXPECT_EQ(page_rows, !text_all || is_new ? 1u : 0u);
+            ++files;
+            bytes += sizes[name];
+            if (is_new) {
+                ++fresh_files;
+                fresh_bytes += sizes[name];
+            }
+        }
+        std::string all_total = "Total: " + std::to_string(files) + " files, " + std::to_string(bytes) + " bytes in 1 area";
+        std::string new_total =
+            "Total: " + std::to_string(fresh_files) + " files, " + std::to_string(fresh_bytes) + " bytes in 1 area";
+        EXPECT_EQ(split_lines(text).back(), text_all ? all_total : new_total);
+        EXPECT_EQ(elements(page, "p").back(), "<p>" + (text_all ? new_total : all_total) + "</p>");
+        EXPECT_EQ(rows.size(), 1 + (text_all ? fresh_files : files));
+    }
+}
