@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -222,6 +221,7 @@ TEST(Fault, AKilledRunLeavesTheOldListingOrTheWholeNewOne)
     for (int kill = 0; kill < 60; ++kill) {
         restore();
         run_options opt;
+        opt.env = without_leak_check();
         opt.kill_after_us = kill_after(random);
         run_zorvane(t.path, {}, opt);
         SCOPED_TRACE("killed after " + std::to_string(opt.kill_after_us) + " us");
@@ -253,9 +253,7 @@ TEST(Fault, AWriteRunKilledAtAnyFileCallLeavesAListing)
         std::remove((t / "A/ZORVANE.$$$").c_str());
         write_file(t / "ZORVANE.LOG", "", local_noon(2024, 3, 27));  // the reference date
     };
-    // The leak checker cannot work under a tracer; every other check of a sanitized build stays.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    std::vector<std::string> env = {"ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0"};
+    std::vector<std::string> env = without_leak_check();
 
     // Every call of these kinds, one kind at a time, counted as a whole run makes them.
     const std::string kinds[] = {"openat", "read",  "write",  "close",   "newfstatat", "fstat",    "getdents64",

@@ -21,6 +21,12 @@ run_result run_zorvane(const std::string& cwd, const std::vector<std::string>& a
     return run_zorvane(cwd, args, opt);
 }
 
+std::vector<std::string> without_leak_check()
+{
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    return {"ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0"};
+}
+
 int unprivileged_user()
 {
     const passwd* pw = ::getpwnam("nobody");

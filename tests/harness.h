@@ -30,6 +30,11 @@ run_result run_zorvane(const std::string& cwd, const std::vector<std::string>& a
 run_result run_program(const std::string& bin, const std::string& cwd, const std::vector<std::string>& args,
                        const run_options& opt = {});
 
+// The environment setting that switches a sanitized program's leak check off, keeping
+// every other check: the check at the program's end traces the program itself, which
+// it cannot do under strace, and a kill in the middle of it leaves a broken report.
+std::vector<std::string> without_leak_check();
+
 // The user id of an unprivileged user to run the program as, when the tests run as
 // root and such a user exists; -1 otherwise.
 int unprivileged_user();
