@@ -1,5 +1,7 @@
 #include "lists/calendar.h"
 
+#include <charconv>
+
 namespace {
 
 // Days from 1 March of the year 0 on: a year then ends with the leap day, and the
@@ -28,10 +30,10 @@ std::int32_t ymd_of_day_number(std::int64_t z)
     return static_cast<std::int32_t>(y * 10000 + m * 100 + d);
 }
 
-void append_two(std::string& out, int n)
+void put_two(char* at, int n)
 {
-    out += static_cast<char>('0' + n / 10);
-    out += static_cast<char>('0' + n % 10);
+    at[0] = static_cast<char>('0' + n / 10);
+    at[1] = static_cast<char>('0' + n % 10);
 }
 
 }  // namespace
@@ -46,17 +48,26 @@ std::int32_t days_before(std::int32_t ymd, std::int32_t days)
     return ymd_of_day_number(day_number(ymd / 10000, ymd / 100 % 100, ymd % 100) - days);
 }
 
-void append_ymd(std::string& out, std::int32_t ymd)
+size_t format_ymd(char* text, std::int32_t ymd)
 {
     int year = ymd / 10000;
+    char* p = text;
     if (year >= 0 && year <= 9999) {
-        append_two(out, year / 100);
-        append_two(out, year % 100);
+        put_two(p, year / 100);
+        put_two(p + 2, year % 100);
+        p += 4;
     } else {
-        out += std::to_string(year);
+        p = std::to_chars(p, text + ymd_chars, year).ptr;
     }
-    out += '-';
-    append_two(out, ymd / 100 % 100);
-    out += '-';
-    append_two(out, ymd % 100);
+    p[0] = '-';
+    put_two(p + 1, ymd / 100 % 100);
+    p[3] = '-';
+    put_two(p + 4, ymd % 100);
+    return static_cast<size_t>(p + 6 - text);
+}
+
+void append_ymd(std::string& out, std::int32_t ymd)
+{
+    char text[ymd_chars];
+    out.append(text, format_ymd(text, ymd));
 }

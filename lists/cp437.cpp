@@ -1,6 +1,7 @@
 #include "lists/cp437.h"
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -74,6 +75,34 @@ const html_bytes& html_table()
     return table;
 }
 
+// The eight bytes at `p`, the first in the lowest bits whatever the machine's order.
+std::uint64_t little_endian(const char* p)
+{
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    w = __builtin_bswap64(w);
+#endif
+    return w;
+}
+
+// Of the eight bytes of w, those the page changes (below the blank, 0x7F and above,
+// & < > " '), as the high bit of each. A byte above a marked one may be marked
+// wrongly (a borrow runs upwards), never one below it: the lowest mark is the
+// first such byte, and no mark means none.
+std::uint64_t changed_bytes(std::uint64_t w)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t highs = 0x8080808080808080;
+    auto zero = [&](std::uint64_t v) { return (v - ones) & ~v & highs; };
+    std::uint64_t below_blank = (w - ones * 0x20) & ~w & highs;
+    std::uint64_t from_del = (w | ((w & ~highs) + ones)) & highs;
+    std::uint64_t quote = zero(w ^ (ones * '"'));
+    std::uint64_t amp_apos = zero((w | ones) ^ (ones * '\''));  // 0x26 and 0x27
+    std::uint64_t angles = zero((w | (ones * 2)) ^ (ones * '>'));  // 0x3C and 0x3E
+    return below_blank | from_del | quote | amp_apos | angles;
+}
+
 }  // namespace
 
 char32_t cp437_char(unsigned char byte)
@@ -91,13 +120,26 @@ void append_html(std::string& out, std::string_view bytes)
 {
     const html_bytes& table = html_table();
     size_t plain = 0;  // the start of the bytes that go in as they are
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        unsigned char b = static_cast<unsigned char>(bytes[i]);
-        if (table.kept[b])
-            continue;
+    size_t i = 0;
+    // Eight bytes at a time up to the first one that changes, then the few that are
+    // left one by one.
+    for (;;) {
+        if (i + 8 <= bytes.size()) {
+            std::uint64_t changed = changed_bytes(little_endian(bytes.data() + i));
+            if (changed == 0) {
+                i += 8;
+                continue;
+            }
+            i += static_cast<size_t>(__builtin_ctzll(changed)) / 8;
+        } else {
+            while (i < bytes.size() && table.kept[static_cast<unsigned char>(bytes[i])])
+                ++i;
+            if (i == bytes.size())
+                break;
+        }
         out.append(bytes.data() + plain, i - plain);
-        out += table.as[b];
-        plain = i + 1;
+        out += table.as[static_cast<unsigned char>(bytes[i])];
+        plain = ++i;
     }
     out.append(bytes.data() + plain, bytes.size() - plain);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -40,4 +41,17 @@ inline void add_line(std::string& out, std::string_view line)
 {
     out.append(line.data(), line.size());
     out.append("\r\n", 2);
+}
+
+// Appends the pieces with one growth of the string: a list's line is many short
+// pieces, and growing for each costs more than copying it.
+inline void append_pieces(std::string& out, std::initializer_list<std::string_view> pieces)
+{
+    size_t n = 0;
+    for (std::string_view piece : pieces)
+        n += piece.size();
+    size_t at = out.size();
+    out.resize(at + n);
+    for (std::string_view piece : pieces)
+        at += piece.copy(&out[at], piece.size());
 }

@@ -81,14 +81,12 @@ void file(std::string& out, const area_summary& s, const summary_entry& e)
     const summary_file& f = s.files[e.file];
     out += "<tr><td class=\"name\">";
     append_html(out, span_text(s, f.name));
-    out += "</td><td class=\"size\">";
     char digits[20];
-    out.append(digits, format_number(digits, f.facts.size));
-    out += "</td><td class=\"date\">";
-    append_ymd(out, f.facts.ymd);
-    out += "</td><td>";
+    char date[ymd_chars];
+    append_pieces(out, {"</td><td class=\"size\">", {digits, format_number(digits, f.facts.size)},
+                        "</td><td class=\"date\">", {date, format_ymd(date, f.facts.ymd)}, "</td><td>"});
     add_joined(out, span_text(s, e.lines), "<br>");
-    add_line(out, "</td></tr>");
+    out += "</td></tr>\r\n";
 }
 
 void area_end(std::string& out, const list_counts& area)

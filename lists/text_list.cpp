@@ -37,13 +37,14 @@ void file(std::string& out, const area_summary& s, const summary_entry& e)
     std::string_view name = span_text(s, f.name);
     char digits[20];
     size_t n = format_number(digits, f.facts.size);
+    char date[ymd_chars];
+    size_t date_n = format_ymd(date, f.facts.ymd);
     size_t size_at = std::max(name.size() + 1, name_width + 1 + (n < size_width ? size_width - n : 0));
     size_t at = out.size();
-    out.resize(at + size_at + n + 1, ' ');
-    out.replace(at, name.size(), name);
-    out.replace(at + size_at, n, digits, n);
-    append_ymd(out, f.facts.ymd);
-    out += "  ";
+    out.resize(at + size_at + n + 1 + date_n + 2, ' ');
+    name.copy(&out[at], name.size());
+    std::copy(digits, digits + n, &out[at + size_at]);
+    std::copy(date, date + date_n, &out[at + size_at + n + 1]);
     each_line(span_text(s, e.lines), [&](std::string_view line, bool last) {
         out += line;
         out += last ? std::string_view("\r\n") : std::string_view(more_break);
