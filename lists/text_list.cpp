@@ -27,27 +27,34 @@ void area_begin(std::string& out, std::string_view title, const area_summary& s)
 }
 
 // NAME, the size right-aligned (a wider one widens its field), the date, the
-// description; each continuation line below the description. The columns are laid
-// out in one piece, and each line break with the next line's indent: a list of
-// 100,000 files is mostly these.
+// description; each continuation line below the description. The entry is measured
+// first and laid out in one piece, on blanks: a list of 100,000 files is mostly these.
 void file(std::string& out, const area_summary& s, const summary_entry& e)
 {
-    static const std::string more_break = "\r\n" + std::string(more_indent, ' ');
     const summary_file& f = s.files[e.file];
     std::string_view name = span_text(s, f.name);
+    std::string_view lines = span_text(s, e.lines);
     char digits[20];
     size_t n = format_number(digits, f.facts.size);
     char date[ymd_chars];
     size_t date_n = format_ymd(date, f.facts.ymd);
     size_t size_at = std::max(name.size() + 1, name_width + 1 + (n < size_width ? size_width - n : 0));
+    size_t breaks = 0;
+    for (size_t nl = lines.find('\n'); nl != std::string_view::npos; nl = lines.find('\n', nl + 1))
+        ++breaks;
     size_t at = out.size();
-    out.resize(at + size_at + n + 1 + date_n + 2, ' ');
+    size_t text_at = at + size_at + n + 1 + date_n + 2;
+    // Each "\n" becomes CR LF and the next line's indent.
+    out.resize(text_at + lines.size() + breaks * (1 + more_indent) + 2, ' ');
     name.copy(&out[at], name.size());
     std::copy(digits, digits + n, &out[at + size_at]);
     std::copy(date, date + date_n, &out[at + size_at + n + 1]);
-    each_line(span_text(s, e.lines), [&](std::string_view line, bool last) {
-        out += line;
-        out += last ? std::string_view("\r\n") : std::string_view(more_break);
+    char* to = &out[text_at];
+    each_line(lines, [&](std::string_view line, bool last) {
+        to += line.copy(to, line.size());
+        to[0] = '\r';
+        to[1] = '\n';
+        to += last ? 2 : 2 + more_indent;
     });
 }
 
