@@ -103,20 +103,8 @@ std::uint64_t changed_bytes(std::uint64_t w)
     return below_blank | from_del | quote | amp_apos | angles;
 }
 
-}  // namespace
-
-char32_t cp437_char(unsigned char byte)
-{
-    if (byte < 0x20)
-        return low[byte];
-    if (byte == 0x7F)
-        return 0x2302;
-    if (byte >= 0x80)
-        return high[byte - 0x80];
-    return byte;
-}
-
-void append_html(std::string& out, std::string_view bytes)
+// Appends the bytes as HTML text, each "\n" as `newline`.
+void append_escaped(std::string& out, std::string_view bytes, std::string_view newline)
 {
     const html_bytes& table = html_table();
     size_t plain = 0;  // the start of the bytes that go in as they are
@@ -138,8 +126,35 @@ void append_html(std::string& out, std::string_view bytes)
                 break;
         }
         out.append(bytes.data() + plain, i - plain);
-        out += table.as[static_cast<unsigned char>(bytes[i])];
+        unsigned char b = static_cast<unsigned char>(bytes[i]);
+        if (b == '\n')
+            out.append(newline.data(), newline.size());
+        else
+            out += table.as[b];
         plain = ++i;
     }
     out.append(bytes.data() + plain, bytes.size() - plain);
+}
+
+}  // namespace
+
+char32_t cp437_char(unsigned char byte)
+{
+    if (byte < 0x20)
+        return low[byte];
+    if (byte == 0x7F)
+        return 0x2302;
+    if (byte >= 0x80)
+        return high[byte - 0x80];
+    return byte;
+}
+
+void append_html(std::string& out, std::string_view bytes)
+{
+    append_escaped(out, bytes, html_table().as['\n']);
+}
+
+void append_html_lines(std::string& out, std::string_view text, std::string_view between)
+{
+    append_escaped(out, text, between);
 }

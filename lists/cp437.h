@@ -14,3 +14,7 @@ char32_t cp437_char(unsigned char byte);
 // Appends the bytes as HTML text: each character in UTF-8, and &, <, >, " and ' as
 // character references, so that no byte of a listing can make markup.
 void append_html(std::string& out, std::string_view bytes);
+
+// Appends the lines of a text, joined by "\n", as append_html does, with `between`
+// between them.
+void append_html_lines(std::string& out, std::string_view text, std::string_view between);

@@ -45,16 +45,6 @@ void add_element(std::string& out, std::string_view open, std::string_view text,
     add_line(out, close);
 }
 
-// The lines of a span's text, escaped, with `between` between them.
-void add_joined(std::string& out, std::string_view text, std::string_view between)
-{
-    each_line(text, [&](std::string_view line, bool last) {
-        append_html(out, line);
-        if (!last)
-            out += between;
-    });
-}
-
 void begin(std::string& out, std::string_view heading, bool)
 {
     add_lines(out, page_head, std::size(page_head));
@@ -68,7 +58,7 @@ void area_begin(std::string& out, std::string_view title, const area_summary& s)
     add_element(out, "<h2>", title, "</h2>");
     if (header_lines(s) > 0) {
         out += "<pre>";
-        add_joined(out, span_text(s, s.header), "\r\n");
+        append_html_lines(out, span_text(s, s.header), "\r\n");
         add_line(out, "</pre>");
     }
     add_line(out, "<table>");
@@ -85,7 +75,7 @@ void file(std::string& out, const area_summary& s, const summary_entry& e)
     char date[ymd_chars];
     append_pieces(out, {"</td><td class=\"size\">", {digits, format_number(digits, f.facts.size)},
                         "</td><td class=\"date\">", {date, format_ymd(date, f.facts.ymd)}, "</td><td>"});
-    add_joined(out, span_text(s, e.lines), "<br>");
+    append_html_lines(out, span_text(s, e.lines), "<br>");
     out += "</td></tr>\r\n";
 }
 
