@@ -96,7 +96,7 @@ std::uint64_t changed_bytes(std::uint64_t w)
     constexpr std::uint64_t highs = 0x8080808080808080;
     auto zero = [&](std::uint64_t v) { return (v - ones) & ~v & highs; };
     std::uint64_t below_blank = (w - ones * 0x20) & ~w & highs;
-    std::uint64_t from_del = (w | ((w & ~highs) + ones)) & highs;
+    std::uint64_t from_del = (w | (w + ones)) & highs;  // a carry only runs on from a marked 0xFF
     std::uint64_t quote = zero(w ^ (ones * '"'));
     std::uint64_t amp_apos = zero((w | ones) ^ (ones * '\''));  // 0x26 and 0x27
     std::uint64_t angles = zero((w | (ones * 2)) ^ (ones * '>'));  // 0x3C and 0x3E
