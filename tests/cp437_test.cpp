@@ -56,6 +56,42 @@ TEST(Cp437, ControlBytesShowTheirGraphicsAndMarkupStaysText)
         EXPECT_EQ(html(c.bytes), c.page) << c.bytes;
 }
 
+// The page's text is looked at eight bytes at a time: every byte, at every place in
+// and past the words of a longer text, alone and after another changed byte, comes
+// out as it does on its own.
+TEST(Cp437, EachByteAnywhereInALongerTextIsAsOnItsOwn)
+{
+    const std::string plain = "abcdefghijklmnopqrstuvwxyz0123";
+    for (int b = 0; b <= 0xFF; ++b) {
+        std::string one(1, static_cast<char>(b));
+        for (size_t at = 0; at <= plain.size(); ++at) {
+            std::string text = plain.substr(0, at) + one + plain.substr(at);
+            EXPECT_EQ(html(text), plain.substr(0, at) + html(one) + plain.substr(at)) << b << " at " << at;
+            text = "<" + text;
+            EXPECT_EQ(html(text), "&lt;" + plain.substr(0, at) + html(one) + plain.substr(at)) << b << " at " << at;
+        }
+    }
+}
+
+TEST(Cp437, LinesAreJoinedByTheirBreak)
+{
+    struct {
+        std::string text;
+        const char* page;
+    } cases[] = {
+        {"", ""},
+        {"one line", "one line"},
+        {"first <line>\nsecond & last", "first &lt;line&gt;<br>second &amp; last"},
+        {"\n\n", "<br><br>"},
+        {"a long first line, more than eight bytes\n\x01", "a long first line, more than eight bytes<br>☺"},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        append_html_lines(out, c.text, "<br>");
+        EXPECT_EQ(out, c.page) << c.text;
+    }
+}
+
 TEST(Calendar, DaysBackAreRealCalendarDays)
 {
     struct {
@@ -74,4 +110,20 @@ TEST(Calendar, DaysBackAreRealCalendarDays)
     std::string text;
     append_ymd(text, 20240305);
     EXPECT_EQ(text, "2024-03-05");
+}
+
+TEST(Calendar, DatesAreWrittenWithFourDigitsOfYearOrAllOfThem)
+{
+    struct {
+        std::int32_t ymd;
+        const char* text;
+    } cases[] = {
+        {20240305, "2024-03-05"}, {19800101, "1980-01-01"}, {21071231, "2107-12-31"},
+        {99991231, "9999-12-31"}, {101231, "0010-12-31"},   {100000101, "10000-01-01"},
+    };
+    for (const auto& c : cases) {
+        std::string text = "date ";
+        append_ymd(text, c.ymd);
+        EXPECT_EQ(text, std::string("date ") + c.text) << c.ymd;
+    }
 }
