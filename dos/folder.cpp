@@ -65,6 +65,21 @@ int mode_of(const folder& f, const folder_entry* e, const std::string& host, mod
     return 0;
 }
 
+// Whether the file `host` (empty when there is none), which the entry `e` (or
+// nullptr) stands for, may be deleted: 0, or why not. A file without owner write
+// permission is read-only, as under DOS, whoever runs the program.
+int removable(const folder& f, const folder_entry* e, const std::string& host)
+{
+    if (host.empty())
+        return ENOENT;
+    mode_t mode = 0;
+    if (int err = mode_of(f, e, host, mode); err != 0)
+        return err;
+    if (S_ISDIR(mode))
+        return EISDIR;
+    return (mode & S_IWUSR) ? 0 : EACCES;
+}
+
 void index_entry(folder& f, size_t i)
 {
     std::string up = dos_upper(f.entries[i].host_name);
@@ -216,15 +231,8 @@ int folder_remove(folder& f, std::string_view name)
     auto it = f.by_upper.find(dos_upper(name));
     const folder_entry* e = it == f.by_upper.end() ? nullptr : &f.entries[it->second];
     std::string host = host_name_of(f, name, e);
-    if (host.empty())
-        return ENOENT;
-    mode_t mode = 0;
-    if (int err = mode_of(f, e, host, mode); err != 0)
+    if (int err = removable(f, e, host); err != 0)
         return err;
-    if (S_ISDIR(mode))
-        return EISDIR;
-    if (!(mode & S_IWUSR))
-        return EACCES;
     if (::unlinkat(f.dir_fd.fd, host.c_str(), 0) != 0)
         return errno;
     forget(f, it, host);
@@ -258,14 +266,7 @@ int folder_replace(folder& f, std::string_view from, std::string_view to, int& r
     auto it = f.by_upper.find(dos_upper(to));
     const folder_entry* e = it == f.by_upper.end() ? nullptr : &f.entries[it->second];
     std::string to_host = host_name_of(f, to, e);
-    remove_err = to_host.empty() ? ENOENT : 0;
-    mode_t mode = 0;
-    if (remove_err == 0)
-        remove_err = mode_of(f, e, to_host, mode);
-    if (remove_err == 0 && S_ISDIR(mode))
-        remove_err = EISDIR;
-    if (remove_err == 0 && !(mode & S_IWUSR))
-        remove_err = EACCES;
+    remove_err = removable(f, e, to_host);
     if (remove_err == ENOENT)
         return folder_rename(f, from, to);
     if (remove_err != 0)
