@@ -1,7 +1,7 @@
 // The file areas of a Maximus files configuration, added to the directory table.
 #pragma once
 
-#include "run/state.h"
+#include "config/run_state.h"
 
 // Reads `max_dir` and adds the download directory of every complete area definition
 // to the directory table, with its "%Days" age.

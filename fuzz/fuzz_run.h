@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/state.h"
+#include "config/run_state.h"
 
 // Prepares `run` for a fuzz input: standard output goes to /dev/null, and so does the log.
 void fuzz_prepare(run_state& run);

@@ -3,7 +3,7 @@
 
 #include "config/settings.h"
 #include "listing/summary.h"
-#include "run/state.h"
+#include "config/run_state.h"
 
 // Reads the directory's listing, checks it for duplicates, scans and ages the
 // directory, writes the new listing to the temporary file and puts it in place of the

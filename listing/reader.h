@@ -3,7 +3,7 @@
 
 #include "dos/text_file.h"
 #include "listing/tables.h"
-#include "run/state.h"
+#include "config/run_state.h"
 
 // Reads the listing to its end into the table, which is empty. Returns 0 or the read error.
 int read_listing(text_in& fp_in, listing_table& table);

@@ -6,7 +6,7 @@
 #include "dos/text_file.h"
 #include "listing/summary.h"
 #include "listing/tables.h"
-#include "run/state.h"
+#include "config/run_state.h"
 
 // Copies the listing's lines to the new listing: a line whose file is present is kept
 // unless it is a removed duplicate; a line whose file is missing is reported, and

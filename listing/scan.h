@@ -4,7 +4,7 @@
 #include "config/settings.h"
 #include "dos/folder.h"
 #include "listing/tables.h"
-#include "run/state.h"
+#include "config/run_state.h"
 
 // Fills the directory list with the folder's plain files, less the program's own and
 // the ignored ones, and reports each file older than the entry's age limit; with

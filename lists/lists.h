@@ -11,7 +11,7 @@
 #include "dos/whole_file.h"
 #include "lists/format.h"
 #include "listing/summary.h"
-#include "run/state.h"
+#include "config/run_state.h"
 
 struct file_list {
     const char* keyword = "";  // ALLFILES or NEWFILES: how the log names the list

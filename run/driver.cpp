@@ -2,13 +2,13 @@
 
 #include "config/config_file.h"
 #include "config/maximus.h"
+#include "config/run_state.h"
 #include "dos/clock.h"
+#include "dos/console.h"
 #include "dos/files.h"
 #include "dos/path.h"
 #include "listing/pass.h"
 #include "lists/lists.h"
-#include "run/open_log.h"
-#include "run/state.h"
 
 namespace {
 
@@ -33,6 +33,36 @@ void fill_reserved_ignores(run_config& cfg)
     cfg.ign_file[2] = cfg.settings.listfile;
 }
 
+// Opens the log (emptied with NEWLOG, appended to otherwise) and writes the start
+// line, the mode lines and what reading the configuration found. Returns false,
+// after saying so on the console, when the log cannot be opened.
+bool start_log(run_state& run)
+{
+    const run_settings& s = run.cfg.settings;
+    if (open_log(run.log, s.logfile, s.newlog) != 0) {
+        console_out("Unable to open log file...\n");
+        return false;
+    }
+    log_line(run.log, "~ Zorvane .98 beta by Dremholt started at %s on %s\n", {cur_time(), cur_date()});
+    if (s.verbose)
+        log_line(run.log, "~ Verbose mode on.\n");
+    if (s.newlog)
+        log_line(run.log, "~ Overwrite mode on.\n");
+    if (s.indent != 0)
+        log_line(run.log, "~ Indent mode on.\n");
+    if (s.write)
+        log_line(run.log, "~ Write mode on.\n");
+    if (s.miss)
+        log_line(run.log, "~ Missing mode on.\n");
+    if (s.adopt)
+        log_line(run.log, "~ Adopt mode on.\n");
+    if (s.diz)
+        log_line(run.log, "~ Diz mode on.\n");
+    for (const std::string& held : run.cfg.held)
+        log_line(run.log, "%s", {held});
+    return true;
+}
+
 }  // namespace
 
 int run_driver(int argc, char** argv)
@@ -45,7 +75,7 @@ int run_driver(int argc, char** argv)
         return exit_no_config;
 
     run.curdate = reference_date(s.logfile);
-    if (!open_log(run))
+    if (!start_log(run))
         return exit_no_log;
     if (s.max)
         import_max_areas(run);

@@ -6,7 +6,7 @@
 
 #include "config/settings.h"
 #include "dos/place.h"
-#include "run/log.h"
+#include "log/log.h"
 
 struct run_state {
     run_config cfg;

@@ -1,4 +1,4 @@
-#include "run/message.h"
+#include "log/message.h"
 
 std::string format_message(std::string_view format, std::initializer_list<msg_arg> args)
 {

@@ -1,8 +1,9 @@
-#include "run/log.h"
+#include "log/log.h"
 
 #include "dos/clock.h"
 #include "dos/console.h"
 #include "dos/files.h"
+#include "dos/path.h"
 
 namespace {
 
@@ -15,6 +16,12 @@ void check_log(run_log& log)
 }
 
 }  // namespace
+
+int open_log(run_log& log, const std::string& name, bool empty_first)
+{
+    log.name = name;
+    return text_open_write(host_path(name), empty_first ? open_mode::truncate : open_mode::append, log.out);
+}
 
 void log_line(run_log& log, std::string_view format, std::initializer_list<msg_arg> args)
 {

@@ -6,13 +6,17 @@
 #include <string_view>
 
 #include "dos/text_file.h"
-#include "run/message.h"
+#include "log/message.h"
 
 struct run_log {
     text_out out;
     std::string name;     // as the configuration names it
     bool failed = false;  // a write failed, and the error output has said so
 };
+
+// Opens the log: emptied first with `empty_first`, appended to otherwise. `name` is
+// the log's DOS path, as the configuration gives it. Returns 0 or the host's error.
+int open_log(run_log& log, const std::string& name, bool empty_first);
 
 // Writes one message to the log. The first write that fails is said once on the error
 // output, since the log cannot say it; the run goes on, and ends with the log's exit
