@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "dos/path.h"
@@ -69,21 +70,39 @@ void whole_write(whole_file& f, std::string_view bytes)
         whole_start(f);
 }
 
+void whole_rewind(whole_file& f, std::uint64_t at)
+{
+    if (f.out.err != 0 || at >= f.written)
+        return;
+    std::uint64_t back = f.written - at;
+    f.written = at;
+    if (back <= f.out.buf.size()) {
+        f.out.buf.resize(f.out.buf.size() - static_cast<size_t>(back));
+        return;
+    }
+    f.out.buf.clear();
+    if (::ftruncate(f.out.fd.fd, static_cast<off_t>(at)) != 0 || ::lseek(f.out.fd.fd, static_cast<off_t>(at), SEEK_SET) < 0)
+        f.out.err = errno;
+    f.started = std::min(f.started, at);
+}
+
 void whole_start(whole_file& f)
 {
     if (f.out.err != 0 || f.written == f.started)
         return;
-    // Only a start, for what has reached the host: the sync before the rename waits
-    // for all of it and reports any error.
-    (void)::sync_file_range(f.out.fd.fd, static_cast<off_t>(f.started), static_cast<off_t>(f.written - f.started),
-                            SYNC_FILE_RANGE_WRITE);
-    f.started = f.written;
+    // What has reached the host is forced: the sync before the rename waits for the
+    // rest, and reports any error of either.
+    if (sync_begin(f.forcing, f.out.fd.fd))
+        f.started = f.written;
 }
 
 int whole_commit(whole_file& f)
 {
     mode_t mode;
-    int err = text_sync(f.out);
+    sync_wait(f.forcing);
+    int err = f.forcing.err;
+    if (int sync_err = text_sync(f.out); err == 0)
+        err = sync_err;
     if (int close_err = text_close(f.out); err == 0)
         err = close_err;
     // The target may have been made read-only while the file was being written.
@@ -101,6 +120,7 @@ int whole_commit(whole_file& f)
 
 void whole_drop(whole_file& f)
 {
+    sync_wait(f.forcing);
     text_close(f.out);
     if (!f.temp.empty())
         ::unlink(f.temp.c_str());

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "dos/background_sync.h"
 #include "dos/text_file.h"
 
 struct whole_file {
@@ -14,7 +15,8 @@ struct whole_file {
     std::string target;  // host path
     std::string temp;    // host path of the temporary file, empty while there is none
     std::uint64_t written = 0;  // bytes written
-    std::uint64_t started = 0;  // of them, those already on their way to the disk
+    std::uint64_t started = 0;  // of them, those written when the last forcing to the disk began
+    background_sync forcing;    // after `out`: it ends before the file is closed
 };
 
 // Creates the temporary file beside the host path `target`. Its name begins with a
@@ -25,11 +27,16 @@ struct whole_file {
 int whole_open(const std::string& target, whole_file& f);
 
 // Writes bytes as they are (text whose line ends are CR LF already). What has been
-// written is sent on to the disk while the rest is made, so that little is left to
-// wait for when the file is put in place.
+// written is forced to the disk in the background while the rest is made, so that
+// little is left to wait for when the file is put in place.
 void whole_write(whole_file& f, std::string_view bytes);
 
-// Sends what has been written on to the disk, without waiting for it.
+// Takes back what was written from byte `at` on; what is written next follows byte
+// at - 1. An error is kept, as for a write.
+void whole_rewind(whole_file& f, std::uint64_t at);
+
+// Begins forcing what has been written to the disk in the background, unless a
+// forcing is under way; does not wait for it.
 void whole_start(whole_file& f);
 
 // Puts the file in place: writes out what is buffered, forces it to the disk, closes

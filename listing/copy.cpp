@@ -2,19 +2,6 @@
 #include "listing/name_field.h"
 #include "listing/rewrite.h"
 
-namespace {
-
-// The entry in the name table of the file that named line i names, or nullptr. The
-// line is the one the first read entered, unless the listing changed in between.
-const name_use* use_of(const listing_table& table, size_t i, std::string_view name)
-{
-    if (i < table.files.size() && table.files[i] == name)
-        return &table.names.uses[table.use[i]];
-    return find_name(table.names, dos_upper(name));
-}
-
-}  // namespace
-
 int copy_listing(run_state& run, const listing_table& table, text_in& fp_in, text_out& fp_out,
                  area_summary* sum)
 {
@@ -28,9 +15,12 @@ int copy_listing(run_state& run, const listing_table& table, text_in& fp_in, tex
     while (text_read_view(fp_in, spill, line, ended)) {
         std::string_view name = name_field(line);
         const name_use* use = nullptr;
+        // The line is the one the first read entered, unless the listing changed in between.
+        bool as_first_read = true;
         if (!name.empty()) {
             size_t i = named++;
-            use = use_of(table, i, name);
+            as_first_read = i < table.files.size() && table.files[i] == name;
+            use = as_first_read ? &table.names.uses[table.use[i]] : find_name(table.names, dos_upper(name));
             if (use != nullptr && use->present) {
                 keep = kept_by_dupes(table, i);
             } else if (run.cfg.settings.miss) {
@@ -45,9 +35,10 @@ int copy_listing(run_state& run, const listing_table& table, text_in& fp_in, tex
             text_write_line(fp_out, line);
         if (sum != nullptr)
             note_listing_line(*sum, line, name,
-                              use == nullptr ? std::string::npos : static_cast<size_t>(use - table.names.uses.data()));
+                              use == nullptr ? std::string::npos : static_cast<size_t>(use - table.names.uses.data()),
+                              as_first_read);
     }
     if (sum != nullptr)
-        sum->listing_read = fp_in.err == 0;
+        note_listing_end(*sum, fp_in.err == 0, named == table.files.size());
     return fp_in.err;
 }

@@ -34,6 +34,15 @@ void add_more(area_summary& s, std::string_view line)
     s.entries.back().lines.size += text.size() + 1;
 }
 
+// Tells of the final entry whose lines are all noted now.
+void tell_final(area_summary& s)
+{
+    size_t e = s.final_entry;
+    s.final_entry = std::string::npos;
+    if (e != std::string::npos && s.as_first_read && s.on_final)
+        s.on_final(s, e);
+}
+
 }  // namespace
 
 void start_summary(area_summary& s, const listing_table& table, const dir_list& dl)
@@ -46,6 +55,7 @@ void start_summary(area_summary& s, const listing_table& table, const dir_list& 
         s.text += dl.dlist[k];
         f.facts = dl.facts[k];
         f.shown = true;
+        f.lines_left = table.names.uses[dl.use[k]].lines;
     }
     s.header.at = s.text.size();
 }
@@ -56,7 +66,8 @@ void reserve_summary(area_summary& s, std::uint64_t bytes)
     s.text.reserve(s.text.size() + static_cast<size_t>(std::min<std::uint64_t>(bytes, s.text.max_size() / 2)));
 }
 
-void note_listing_line(area_summary& s, std::string_view line, std::string_view name, std::size_t file)
+void note_listing_line(area_summary& s, std::string_view line, std::string_view name, std::size_t file,
+                       bool as_first_read)
 {
     if (name.empty()) {
         if (s.in_entry) {
@@ -71,10 +82,25 @@ void note_listing_line(area_summary& s, std::string_view line, std::string_view 
         }
         return;
     }
+    tell_final(s);
+    s.as_first_read = s.as_first_read && as_first_read;
     s.named_seen = true;
     s.in_entry = file < s.files.size() && s.files[file].shown;
-    if (s.in_entry)
-        add_entry(s, static_cast<std::uint32_t>(file), line, name, false);
+    if (!s.in_entry)
+        return;
+    add_entry(s, static_cast<std::uint32_t>(file), line, name, false);
+    summary_file& f = s.files[file];
+    if (f.lines_left > 0 && --f.lines_left == 0)
+        s.final_entry = f.last;
+}
+
+void note_listing_end(area_summary& s, bool read_ok, bool as_first_read)
+{
+    s.listing_read = read_ok;
+    s.as_first_read = s.as_first_read && as_first_read;
+    if (read_ok)
+        tell_final(s);
+    s.final_entry = std::string::npos;
 }
 
 void note_adopted(area_summary& s, std::uint32_t file, std::string_view written)
@@ -103,4 +129,9 @@ bool entry_shown(const area_summary& s, std::size_t e)
 size_t header_lines(const area_summary& s)
 {
     return s.listing_read ? s.header_count : 0;
+}
+
+bool listing_told(const area_summary& s)
+{
+    return s.listing_read && s.as_first_read;
 }

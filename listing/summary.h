@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,7 @@ struct summary_file {
     text_span name;  // as the directory search gives it
     file_facts facts;
     bool shown = false;                    // a file of the area, there at the end of the pass
+    std::uint32_t lines_left = 0;          // lines the listing's first read found naming it, not yet noted
     std::size_t last = std::string::npos;  // the entry of the last line that names it
 };
 
@@ -45,8 +47,19 @@ struct area_summary {
     bool listing_read = false;
     bool replaced = false;
 
+    // Told of each entry of the listing as soon as it is complete and known to be one
+    // the lists show, so that they are written, and on their way to the disk, while
+    // the pass reads on: the last line naming its file, the file there, as the
+    // listing's first read found it.
+    std::function<void(const area_summary&, std::size_t)> on_final;
+    // Every named line so far, and at the end the number of them, is as the listing's
+    // first read found it: only then do the counts of that read tell which line is
+    // the last to name a file.
+    bool as_first_read = true;
+
     bool named_seen = false;  // while noting: a named line has been met
     bool in_entry = false;    // while noting: continuation lines belong to the last entry
+    std::size_t final_entry = std::string::npos;  // while noting: a final entry, its lines still coming
 };
 
 // Takes the directory's files from the scan, once it has entered them in the table.
@@ -58,8 +71,14 @@ void reserve_summary(area_summary& s, std::uint64_t bytes);
 
 // Notes a line of the listing as the copy reads it: `file` is the index in the name
 // table of the file a named line names, or npos when it names none of them; a line
-// whose name field is empty names no file.
-void note_listing_line(area_summary& s, std::string_view line, std::string_view name, std::size_t file);
+// whose name field is empty names no file. `as_first_read` says whether a named line
+// is the one the listing's first read found in its place.
+void note_listing_line(area_summary& s, std::string_view line, std::string_view name, std::size_t file,
+                       bool as_first_read);
+
+// Notes the end of the copy's read: whether it read the listing to its end, and
+// whether that end is where the first read found it (as many named lines).
+void note_listing_end(area_summary& s, bool read_ok, bool as_first_read);
 
 // Notes an adopted entry as the new listing holds it: `written` is what was written
 // for it, its lines ended by "\n".
@@ -72,6 +91,10 @@ bool entry_shown(const area_summary& s, std::size_t e);
 // How many of the listing's lines above its first named line the lists show (their
 // text is `header`): none when the listing was not read to its end.
 size_t header_lines(const area_summary& s);
+
+// Whether every entry of the listing the lists show was told to `on_final` as the
+// pass read it: those of a listing read to its end as its first read found it.
+bool listing_told(const area_summary& s);
 
 inline std::string_view span_text(const area_summary& s, const text_span& span)
 {

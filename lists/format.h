@@ -20,8 +20,9 @@ struct list_format {
     // The list's beginning: `heading` names it ("New files since 2026-01-08"); the
     // master list's text form has no heading line.
     void (*begin)(std::string& out, std::string_view heading, bool master);
-    // An area's title and the listing's lines above its first named line.
-    void (*area_begin)(std::string& out, std::string_view title, const area_summary& s);
+    // An area's title and the first `header_lines` lines of `header`, the listing's
+    // lines above its first named line, joined by "\n".
+    void (*area_begin)(std::string& out, std::string_view title, std::string_view header, size_t header_lines);
     void (*file)(std::string& out, const area_summary& s, const summary_entry& e);
     void (*area_end)(std::string& out, const list_counts& area);
     void (*end)(std::string& out, const list_counts& total);

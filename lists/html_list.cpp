@@ -53,12 +53,12 @@ void begin(std::string& out, std::string_view heading, bool)
     add_element(out, "<h1>", heading, "</h1>");
 }
 
-void area_begin(std::string& out, std::string_view title, const area_summary& s)
+void area_begin(std::string& out, std::string_view title, std::string_view header, size_t header_lines)
 {
     add_element(out, "<h2>", title, "</h2>");
-    if (header_lines(s) > 0) {
+    if (header_lines > 0) {
         out += "<pre>";
-        append_html_lines(out, span_text(s, s.header), "\r\n");
+        append_html_lines(out, header, "\r\n");
         add_line(out, "</pre>");
     }
     add_line(out, "<table>");

@@ -74,10 +74,46 @@ void write_pending(file_list& l)
         l.err = l.file.out.err;
 }
 
-// Whether the list shows entry e of the area.
-bool listed(const file_list& l, const area_summary& s, size_t e)
+// Whether the list takes the file of entry e: the new-files list only a new one.
+bool takes(const file_list& l, const area_summary& s, size_t e)
 {
-    return entry_shown(s, e) && (l.master || s.files[s.entries[e].file].facts.ymd >= l.first_day);
+    return l.master || s.files[s.entries[e].file].facts.ymd >= l.first_day;
+}
+
+const std::string& title_of(const dir_entry& entry)
+{
+    return entry.title.empty() ? entry.cfg_dir : entry.title;
+}
+
+// Writes entry e into the area's part, after the area's title and the listing's
+// first `header` lines when it is the first. An area is headed only once it has a
+// file to show: the new-files list leaves out areas without one.
+void put_entry(file_list& l, const dir_entry& entry, const area_summary& s, size_t e, size_t header)
+{
+    if (!l.area_open) {
+        l.format->area_begin(l.pending, title_of(entry), span_text(s, s.header), header);
+        l.area_open = true;
+    }
+    l.format->file(l.pending, s, s.entries[e]);
+    ++l.area.files;
+    l.area.bytes += s.files[s.entries[e].file].facts.size;
+    if (l.pending.size() >= pending_limit)
+        write_pending(l);
+}
+
+// Takes back what was written of the area.
+void take_back_area(file_list& l)
+{
+    if (l.area_at >= l.file.written) {
+        l.pending.resize(static_cast<size_t>(l.area_at - l.file.written));
+    } else {
+        l.pending.clear();
+        whole_rewind(l.file, l.area_at);
+        if (l.err == 0)
+            l.err = l.file.out.err;
+    }
+    l.area_open = false;
+    l.area = list_counts{};
 }
 
 }  // namespace
@@ -103,34 +139,44 @@ bool lists_wanted(const file_lists& lists)
     return !lists.lists.empty();
 }
 
+void begin_area(file_lists& lists, const dir_entry& entry, area_summary& s)
+{
+    for (file_list& l : lists.lists) {
+        l.area_at = l.file.written + l.pending.size();
+        l.area_open = false;
+        l.area = list_counts{};
+    }
+    // Told only of entries the lists show, once the listing's header is complete.
+    s.on_final = [&lists, &entry](const area_summary& sum, size_t e) {
+        for (file_list& l : lists.lists) {
+            if (l.err == 0 && takes(l, sum, e))
+                put_entry(l, entry, sum, e, sum.header_count);
+        }
+    };
+}
+
 void add_area(file_lists& lists, const dir_entry& entry, const area_summary& s)
 {
-    const std::string& title = entry.title.empty() ? entry.cfg_dir : entry.title;
+    bool told = listing_told(s);
     for (file_list& l : lists.lists) {
         if (l.err != 0)
             continue;
-        // Nothing of the area reaches the file before its first file is written: the
-        // new-files list takes its beginning back when it has none.
-        size_t begin = l.pending.size();
-        l.format->area_begin(l.pending, title, s);
-        list_counts area;
+        if (!told)
+            take_back_area(l);
         for (size_t e = 0; e < s.entries.size(); ++e) {
-            if (!listed(l, s, e))
+            bool written = told && !s.entries[e].adopted;
+            if (!written && entry_shown(s, e) && takes(l, s, e))
+                put_entry(l, entry, s, e, header_lines(s));
+        }
+        if (!l.area_open) {
+            if (!l.master)
                 continue;
-            l.format->file(l.pending, s, s.entries[e]);
-            ++area.files;
-            area.bytes += s.files[s.entries[e].file].facts.size;
-            if (l.pending.size() >= pending_limit)
-                write_pending(l);
+            l.format->area_begin(l.pending, title_of(entry), span_text(s, s.header), header_lines(s));
         }
-        if (!l.master && area.files == 0) {
-            l.pending.resize(begin);
-            continue;
-        }
-        l.format->area_end(l.pending, area);
+        l.format->area_end(l.pending, l.area);
         write_pending(l);
-        l.total.files += area.files;
-        l.total.bytes += area.bytes;
+        l.total.files += l.area.files;
+        l.total.bytes += l.area.bytes;
         ++l.total.areas;
     }
 }

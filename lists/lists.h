@@ -25,6 +25,12 @@ struct file_list {
     int err = 0;  // the first error that stops the list, or 0
     list_counts total;
     std::string pending;  // written by the formats, not yet handed to the file
+
+    // The area being written: where its part begins (bytes written and pending),
+    // whether its title is written, and what it holds so far.
+    std::uint64_t area_at = 0;
+    bool area_open = false;
+    list_counts area;
 };
 
 struct file_lists {
@@ -40,7 +46,15 @@ void open_lists(run_state& run, file_lists& lists);
 // Whether any list is written, so that the passes must leave summaries.
 bool lists_wanted(const file_lists& lists);
 
-// Writes an area's part of every list.
+// Begins an area's part of every list, and has the pass's summary `s` write each
+// entry of the listing to the lists as soon as it is known to stand there. `entry`
+// and `lists` must outlive the pass.
+void begin_area(file_lists& lists, const dir_entry& entry, area_summary& s);
+
+// Ends an area's part of every list, once its pass is over: what the pass did not
+// write as it read the listing is written now. Where it could not tell early (a
+// listing whose read failed, or that changed since the pass first read it), the
+// area's part is taken back and written whole from the summary.
 void add_area(file_lists& lists, const dir_entry& entry, const area_summary& s);
 
 // Ends every list and puts it in place; a "~ " line names each list written, with its

@@ -18,12 +18,12 @@ void begin(std::string& out, std::string_view heading, bool master)
     add_line(out, "");
 }
 
-void area_begin(std::string& out, std::string_view title, const area_summary& s)
+void area_begin(std::string& out, std::string_view title, std::string_view header, size_t header_lines)
 {
     add_line(out, title);
     add_line(out, std::string(title.size(), '='));
-    if (header_lines(s) > 0)
-        each_line(span_text(s, s.header), [&](std::string_view line, bool) { add_line(out, line); });
+    if (header_lines > 0)
+        each_line(header, [&](std::string_view line, bool) { add_line(out, line); });
 }
 
 // NAME, the size right-aligned (a wider one widens its field), the date, the

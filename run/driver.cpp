@@ -88,6 +88,7 @@ int run_driver(int argc, char** argv)
     open_lists(run, lists);
     for (const dir_entry& entry : run.cfg.dirs) {
         area_summary summary;
+        begin_area(lists, entry, summary);
         process_dir(run, entry, lists_wanted(lists) ? &summary : nullptr);
         add_area(lists, entry, summary);
     }

@@ -295,6 +295,61 @@ TEST(Lists, AListingThatIsNotReplacedIsShownAsItStands)
                                       "Total: 2 files, 818 bytes in 2 areas\n"));
 }
 
+// The lists are written as the pass reads the listing, each entry once the count of
+// the first read says it is the last to name its file. Where the copy's read fails, or
+// finds a listing that changed since the first read, what was written of the area is
+// taken back and the area written whole. The listing is long, so that much of the
+// area's part has reached the list's file by then.
+TEST(Lists, AnAreaWrittenEarlyIsTakenBackWhenItsListingChangesOrFails)
+{
+    const int files = 20000;
+    auto name_of = [](int i) {
+        std::string n = std::to_string(100000 + i).substr(1);
+        return "F" + n + ".ZIP";
+    };
+    auto entry_of = [](const std::string& name, const std::string& desc) {
+        return name + std::string(12 - name.size(), ' ') + "          1 2024-03-20  " + desc + "\n";
+    };
+    struct {
+        const char* what;
+        const char* text;  // added at the copy's eighth read; none: that read fails
+        std::string area;  // the area's entries and count line
+        std::string total;
+    } cases[] = {
+        {"a line added for a listed file", "F00001.ZIP  A new description\r\n", "",
+         "Total: 20001 files, 20001 bytes in 2 areas\n"},
+        {"a read that fails", nullptr, "\n0 files, 0 bytes\n", "Total: 1 file, 1 byte in 2 areas\n"},
+    };
+    for (int i = 0; i < files; ++i) {
+        if (i != 1)
+            cases[0].area += entry_of(name_of(i), "description " + std::to_string(i));
+    }
+    cases[0].area += entry_of(name_of(1), "A new description") + "\n" + std::to_string(files) + " files, " +
+                     std::to_string(files) + " bytes\n";
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        lists_test l;
+        std::string listing;
+        for (int i = 0; i < files; ++i) {
+            listing += name_of(i) + "  description " + std::to_string(i) + "\n";
+            write_file(l.t / ("A/" + name_of(i)), "f", local_noon(2024, 3, 20));
+        }
+        write_file(l.t / "A/FILES.BBS", crlf(listing));
+        write_file(l.t / "B/FILES.BBS", crlf("X.ZIP  x desc\n"));
+        write_file(l.t / "B/X.ZIP", "x", local_noon(2024, 3, 10));
+        ASSERT_GT(listing.size(), 8u * 64 * 1024);
+        run_options opt;
+        opt.env = {"LD_PRELOAD=" ZORVANE_MOMENTS, "MOMENT_AT=read:2:8", "MOMENT_FILE=" + (l.t / "A/FILES.BBS")};
+        if (c.text != nullptr)
+            opt.env.push_back(std::string("MOMENT_TEXT=") + c.text);
+        ASSERT_EQ(l.run("ALLFILES ALL.TXT\nDIR 30 A\nDIR 30 B\n", local_noon(2024, 3, 27), opt).exit_code, 0);
+        EXPECT_EQ(lines_with(l.log(), "! Unable to read A\\FILES.BBS file").size(), c.text == nullptr ? 1u : 0u);
+        EXPECT_EQ(l.file("ALL.TXT"), crlf("A\\\n==\n" + c.area + "\n" + area_b + c.total));
+        EXPECT_TRUE(l.hidden(".").empty());
+    }
+}
+
 TEST(Lists, ASizeWiderThanItsFieldWidensIt)
 {
     lists_test l;

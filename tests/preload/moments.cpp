@@ -3,15 +3,20 @@
 // syncs and renames, so that a test can tell their order. Set in the environment:
 //
 //   MOMENT_AT     "sync": the first fsync of the temporary listing; "rename": its first
-//                 rename. The line is added just before the program's own call.
+//                 rename; "read:O:R": the R-th read from the O-th opening of
+//                 MOMENT_FILE (both counted from 1). The line is added just before the
+//                 program's own call.
 //   MOMENT_FILE   the file the line is added to, created if it is absent
-//   MOMENT_TEXT   the bytes added
+//   MOMENT_TEXT   the bytes added; for "read", when unset, that read fails with EIO
 //   MOMENT_TRACE  a file that gets "fsync PATH" and "rename FROM TO" for each such call
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -69,6 +74,56 @@ void before_rename(const char* from, const char* to)
         at("rename");
 }
 
+// The reading moment: which opening of MOMENT_FILE and which read from it.
+int read_open = 0;
+int read_count = 0;
+int watched_fd = -1;  // MOMENT_FILE, as its watched opening holds it
+int opens = 0;
+bool reading_moment_parsed = false;
+
+void parse_reading_moment()
+{
+    if (reading_moment_parsed)
+        return;
+    reading_moment_parsed = true;
+    const char* wanted = std::getenv("MOMENT_AT");
+    if (wanted != nullptr)
+        std::sscanf(wanted, "read:%d:%d", &read_open, &read_count);
+}
+
+// Watches the descriptor when it is the opening of MOMENT_FILE the moment names.
+void after_open(int fd)
+{
+    parse_reading_moment();
+    const char* file = std::getenv("MOMENT_FILE");
+    if (fd < 0 || read_open == 0 || file == nullptr)
+        return;
+    char want[PATH_MAX];
+    if (::realpath(file, want) == nullptr || path_of_fd(fd) != want)
+        return;
+    if (++opens == read_open)
+        watched_fd = fd;
+}
+
+// Before a read: true when this read is to fail.
+bool before_read(int fd)
+{
+    if (fd != watched_fd || acted || --read_count > 0)
+        return false;
+    acted = true;
+    const char* text = std::getenv("MOMENT_TEXT");
+    if (text == nullptr)
+        return true;
+    append(std::getenv("MOMENT_FILE"), text);
+    return false;
+}
+
+// Whether an open call passes a mode after its flags.
+bool takes_mode(int flags)
+{
+    return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+}
+
 template <typename F>
 F next(const char* name)
 {
@@ -87,6 +142,69 @@ int fsync(int fd)
         at("sync");
     static auto real = next<int (*)(int)>("fsync");
     return real(fd);
+}
+
+int open(const char* path, int flags, ...)
+{
+    mode_t mode = 0;
+    if (takes_mode(flags)) {
+        va_list ap;
+        va_start(ap, flags);
+        mode = static_cast<mode_t>(va_arg(ap, int));
+        va_end(ap);
+    }
+    static auto real = next<int (*)(const char*, int, ...)>("open");
+    int fd = real(path, flags, mode);
+    after_open(fd);
+    return fd;
+}
+
+int open64(const char* path, int flags, ...)
+{
+    mode_t mode = 0;
+    if (takes_mode(flags)) {
+        va_list ap;
+        va_start(ap, flags);
+        mode = static_cast<mode_t>(va_arg(ap, int));
+        va_end(ap);
+    }
+    static auto real = next<int (*)(const char*, int, ...)>("open64");
+    int fd = real(path, flags, mode);
+    after_open(fd);
+    return fd;
+}
+
+int openat(int dir, const char* path, int flags, ...)
+{
+    mode_t mode = 0;
+    if (takes_mode(flags)) {
+        va_list ap;
+        va_start(ap, flags);
+        mode = static_cast<mode_t>(va_arg(ap, int));
+        va_end(ap);
+    }
+    static auto real = next<int (*)(int, const char*, int, ...)>("openat");
+    int fd = real(dir, path, flags, mode);
+    after_open(fd);
+    return fd;
+}
+
+int close(int fd)
+{
+    if (fd == watched_fd)
+        watched_fd = -1;
+    static auto real = next<int (*)(int)>("close");
+    return real(fd);
+}
+
+ssize_t read(int fd, void* buf, size_t n)
+{
+    if (before_read(fd)) {
+        errno = EIO;
+        return -1;
+    }
+    static auto real = next<ssize_t (*)(int, void*, size_t)>("read");
+    return real(fd, buf, n);
 }
 
 int rename(const char* from, const char* to)
