@@ -7,6 +7,7 @@
 #include "dos/clock.h"
 #include "fuzz_run.h"
 #include "listing/pass.h"
+#include "lists/format.h"
 #include "scratch.h"
 
 namespace {

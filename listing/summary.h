@@ -100,16 +100,3 @@ inline std::string_view span_text(const area_summary& s, const text_span& span)
 {
     return std::string_view(s.text).substr(span.at, span.size);
 }
-
-// Calls f(line, last) for each line of a span's text (an empty text is one empty line).
-template <typename F>
-void each_line(std::string_view text, F f)
-{
-    for (;;) {
-        size_t nl = text.find('\n');
-        f(text.substr(0, nl), nl == std::string_view::npos);
-        if (nl == std::string_view::npos)
-            return;
-        text.remove_prefix(nl + 1);
-    }
-}

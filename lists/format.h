@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "listing/summary.h"
+#include "listing/tables.h"
 
 struct list_counts {
     std::uint64_t files = 0;
@@ -23,7 +23,9 @@ struct list_format {
     // An area's title and the first `header_lines` lines of `header`, the listing's
     // lines above its first named line, joined by "\n".
     void (*area_begin)(std::string& out, std::string_view title, std::string_view header, size_t header_lines);
-    void (*file)(std::string& out, const area_summary& s, const summary_entry& e);
+    // A file's row: its name, size and date, its description and continuation lines
+    // joined by "\n".
+    void (*file)(std::string& out, std::string_view name, const file_facts& facts, std::string_view lines);
     void (*area_end)(std::string& out, const list_counts& area);
     void (*end)(std::string& out, const list_counts& total);
 };
@@ -55,4 +57,18 @@ inline void append_pieces(std::string& out, std::initializer_list<std::string_vi
     out.resize(at + n);
     for (std::string_view piece : pieces)
         at += piece.copy(&out[at], piece.size());
+}
+
+// Calls f(line, last) for each line of a text joined by "\n" (an empty text is one
+// empty line).
+template <typename F>
+void each_line(std::string_view text, F f)
+{
+    for (;;) {
+        size_t nl = text.find('\n');
+        f(text.substr(0, nl), nl == std::string_view::npos);
+        if (nl == std::string_view::npos)
+            return;
+        text.remove_prefix(nl + 1);
+    }
 }

@@ -24,8 +24,10 @@ constexpr std::string_view page_style[] = {
     "table { border-collapse: collapse; }",
     "th, td { border: 1px solid #bbb; padding: 0.2em 0.6em; text-align: left; vertical-align: top; }",
     "th { background: #eee; }",
-    "td.name, td.date { font-family: monospace, monospace; white-space: nowrap; }",
-    "td.size { font-family: monospace, monospace; text-align: right; white-space: nowrap; }",
+    // The cells of a row: name, size, date, description. A page of 100,000 rows
+    // names no class in them.
+    "td:nth-child(-n+3) { font-family: monospace, monospace; white-space: nowrap; }",
+    "td:nth-child(2) { text-align: right; }",
     "</style>",
     "</head>",
     "<body>",
@@ -66,16 +68,15 @@ void area_begin(std::string& out, std::string_view title, std::string_view heade
     add_line(out, "<tbody>");
 }
 
-void file(std::string& out, const area_summary& s, const summary_entry& e)
+void file(std::string& out, std::string_view name, const file_facts& facts, std::string_view lines)
 {
-    const summary_file& f = s.files[e.file];
-    out += "<tr><td class=\"name\">";
-    append_html(out, span_text(s, f.name));
+    out += "<tr><td>";
+    append_html(out, name);
     char digits[20];
     char date[ymd_chars];
-    append_pieces(out, {"</td><td class=\"size\">", {digits, format_number(digits, f.facts.size)},
-                        "</td><td class=\"date\">", {date, format_ymd(date, f.facts.ymd)}, "</td><td>"});
-    append_html_lines(out, span_text(s, e.lines), "<br>");
+    append_pieces(out, {"</td><td>", {digits, format_number(digits, facts.size)}, "</td><td>",
+                        {date, format_ymd(date, facts.ymd)}, "</td><td>"});
+    append_html_lines(out, lines, "<br>");
     out += "</td></tr>\r\n";
 }
 

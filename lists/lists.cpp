@@ -74,10 +74,10 @@ void write_pending(file_list& l)
         l.err = l.file.out.err;
 }
 
-// Whether the list takes the file of entry e: the new-files list only a new one.
-bool takes(const file_list& l, const area_summary& s, size_t e)
+// Whether the list takes a file of this date: the new-files list only a new one.
+bool takes(const file_list& l, const file_facts& facts)
 {
-    return l.master || s.files[s.entries[e].file].facts.ymd >= l.first_day;
+    return l.master || facts.ymd >= l.first_day;
 }
 
 const std::string& title_of(const dir_entry& entry)
@@ -85,23 +85,43 @@ const std::string& title_of(const dir_entry& entry)
     return entry.title.empty() ? entry.cfg_dir : entry.title;
 }
 
-// Writes entry e into the area's part, after the area's title and the listing's
-// first `header` lines when it is the first. An area is headed only once it has a
-// file to show: the new-files list leaves out areas without one.
-void put_entry(file_list& l, const dir_entry& entry, const area_summary& s, size_t e, size_t header)
+// The writer's side: the jobs, on its own thread.
+
+void write_heading(file_lists& lists, file_list& l)
 {
-    if (!l.area_open) {
-        l.format->area_begin(l.pending, title_of(entry), span_text(s, s.header), header);
-        l.area_open = true;
-    }
-    l.format->file(l.pending, s, s.entries[e]);
-    ++l.area.files;
-    l.area.bytes += s.files[s.entries[e].file].facts.size;
-    if (l.pending.size() >= pending_limit)
-        write_pending(l);
+    l.format->area_begin(l.pending, lists.area_title, lists.area_header, lists.area_header_lines);
+    l.area_open = true;
 }
 
-// Takes back what was written of the area.
+void begin_area_part(file_lists& lists, const job_batch& b, const list_job& job)
+{
+    lists.area_title = first_text(b, job);
+    lists.area_header = more_text(b, job);
+    lists.area_header_lines = job.header_lines;
+    for (file_list& l : lists.lists) {
+        l.area_at = l.file.written + l.pending.size();
+        l.area_open = false;
+        l.area = list_counts{};
+    }
+}
+
+// An area is headed only once it has a file to show: the new-files list leaves out
+// areas without one.
+void write_entry(file_lists& lists, const job_batch& b, const list_job& job)
+{
+    for (file_list& l : lists.lists) {
+        if (l.err != 0 || !takes(l, job.facts))
+            continue;
+        if (!l.area_open)
+            write_heading(lists, l);
+        l.format->file(l.pending, first_text(b, job), job.facts, more_text(b, job));
+        ++l.area.files;
+        l.area.bytes += job.facts.size;
+        if (l.pending.size() >= pending_limit)
+            write_pending(l);
+    }
+}
+
 void take_back_area(file_list& l)
 {
     if (l.area_at >= l.file.written) {
@@ -114,6 +134,79 @@ void take_back_area(file_list& l)
     }
     l.area_open = false;
     l.area = list_counts{};
+}
+
+void end_area_part(file_lists& lists)
+{
+    for (file_list& l : lists.lists) {
+        if (l.err != 0)
+            continue;
+        if (!l.area_open) {
+            if (!l.master)
+                continue;
+            write_heading(lists, l);
+        }
+        l.format->area_end(l.pending, l.area);
+        write_pending(l);
+        l.total.files += l.area.files;
+        l.total.bytes += l.area.bytes;
+        ++l.total.areas;
+    }
+}
+
+void do_jobs(file_lists& lists, const job_batch& b)
+{
+    for (const list_job& job : b.jobs) {
+        switch (job.what) {
+        case list_job::kind::area:
+            begin_area_part(lists, b, job);
+            break;
+        case list_job::kind::entry:
+            write_entry(lists, b, job);
+            break;
+        case list_job::kind::take_back:
+            for (file_list& l : lists.lists) {
+                if (l.err == 0)
+                    take_back_area(l);
+            }
+            break;
+        case list_job::kind::area_end:
+            end_area_part(lists);
+            break;
+        }
+    }
+}
+
+// The passes' side: the jobs handed over.
+
+// Hands over the area's beginning, once: `header` of the listing's lines above its
+// first named line are shown.
+void hand_area(file_lists& lists, const dir_entry& entry, const area_summary& s, size_t header)
+{
+    if (lists.area_handed)
+        return;
+    lists.area_handed = true;
+    list_job job;
+    job.what = list_job::kind::area;
+    job.header_lines = header;
+    add_job(lists.writer, job, title_of(entry), span_text(s, s.header));
+}
+
+void hand_entry(file_lists& lists, const area_summary& s, size_t e)
+{
+    const summary_entry& entry = s.entries[e];
+    const summary_file& f = s.files[entry.file];
+    list_job job;
+    job.what = list_job::kind::entry;
+    job.facts = f.facts;
+    add_job(lists.writer, job, span_text(s, f.name), span_text(s, entry.lines));
+}
+
+void hand_job(file_lists& lists, list_job::kind what)
+{
+    list_job job;
+    job.what = what;
+    add_job(lists.writer, job, {}, {});
 }
 
 }  // namespace
@@ -132,6 +225,8 @@ void open_lists(run_state& run, file_lists& lists)
         l.first_day = first_day;
         open_list(run, lists, std::move(l));
     }
+    if (lists_wanted(lists))
+        start_writer(lists.writer, [&lists](const job_batch& b) { do_jobs(lists, b); });
 }
 
 bool lists_wanted(const file_lists& lists)
@@ -141,48 +236,38 @@ bool lists_wanted(const file_lists& lists)
 
 void begin_area(file_lists& lists, const dir_entry& entry, area_summary& s)
 {
-    for (file_list& l : lists.lists) {
-        l.area_at = l.file.written + l.pending.size();
-        l.area_open = false;
-        l.area = list_counts{};
-    }
+    if (!lists_wanted(lists))
+        return;
+    lists.area_handed = false;
     // Told only of entries the lists show, once the listing's header is complete.
     s.on_final = [&lists, &entry](const area_summary& sum, size_t e) {
-        for (file_list& l : lists.lists) {
-            if (l.err == 0 && takes(l, sum, e))
-                put_entry(l, entry, sum, e, sum.header_count);
-        }
+        hand_area(lists, entry, sum, sum.header_count);
+        hand_entry(lists, sum, e);
     };
 }
 
 void add_area(file_lists& lists, const dir_entry& entry, const area_summary& s)
 {
+    if (!lists_wanted(lists))
+        return;
     bool told = listing_told(s);
-    for (file_list& l : lists.lists) {
-        if (l.err != 0)
-            continue;
-        if (!told)
-            take_back_area(l);
-        for (size_t e = 0; e < s.entries.size(); ++e) {
-            bool written = told && !s.entries[e].adopted;
-            if (!written && entry_shown(s, e) && takes(l, s, e))
-                put_entry(l, entry, s, e, header_lines(s));
-        }
-        if (!l.area_open) {
-            if (!l.master)
-                continue;
-            l.format->area_begin(l.pending, title_of(entry), span_text(s, s.header), header_lines(s));
-        }
-        l.format->area_end(l.pending, l.area);
-        write_pending(l);
-        l.total.files += l.area.files;
-        l.total.bytes += l.area.bytes;
-        ++l.total.areas;
+    if (!told && lists.area_handed) {
+        hand_job(lists, list_job::kind::take_back);
+        lists.area_handed = false;
     }
+    hand_area(lists, entry, s, header_lines(s));
+    for (size_t e = 0; e < s.entries.size(); ++e) {
+        bool handed = told && !s.entries[e].adopted;
+        if (!handed && entry_shown(s, e))
+            hand_entry(lists, s, e);
+    }
+    hand_job(lists, list_job::kind::area_end);
+    hand_over(lists.writer);
 }
 
 void finish_lists(run_state& run, file_lists& lists)
 {
+    stop_writer(lists.writer);
     // Every list on its way to the disk before the first sync waits for one.
     for (file_list& l : lists.lists) {
         if (l.err != 0)

@@ -10,6 +10,7 @@
 #include "dos/place.h"
 #include "dos/whole_file.h"
 #include "lists/format.h"
+#include "lists/writer.h"
 #include "listing/summary.h"
 #include "config/run_state.h"
 
@@ -35,6 +36,15 @@ struct file_list {
 
 struct file_lists {
     std::vector<file_list> lists;
+    // The entries go to the writer's thread, which alone touches `lists` and the
+    // area's heading below between open_lists and finish_lists.
+    list_writer writer;
+    bool area_handed = false;  // the passes' side: the area's beginning is handed over
+
+    // The area's beginning, written with its first file to show.
+    std::string area_title;
+    std::string area_header;
+    size_t area_header_lines = 0;
 };
 
 // Begins the lists the configuration asks for, and makes their files the run's own,
@@ -46,15 +56,15 @@ void open_lists(run_state& run, file_lists& lists);
 // Whether any list is written, so that the passes must leave summaries.
 bool lists_wanted(const file_lists& lists);
 
-// Begins an area's part of every list, and has the pass's summary `s` write each
-// entry of the listing to the lists as soon as it is known to stand there. `entry`
-// and `lists` must outlive the pass.
+// Begins an area's part of every list, and has the pass's summary `s` hand each
+// entry of the listing to the lists' writer as soon as it is known to stand there.
+// `entry` and `lists` must outlive the pass.
 void begin_area(file_lists& lists, const dir_entry& entry, area_summary& s);
 
 // Ends an area's part of every list, once its pass is over: what the pass did not
-// write as it read the listing is written now. Where it could not tell early (a
-// listing whose read failed, or that changed since the pass first read it), the
-// area's part is taken back and written whole from the summary.
+// hand over as it read the listing is handed over now. Where it could not tell early
+// (a listing whose read failed, or that changed since the pass first read it), the
+// area's part is taken back and handed over whole from the summary.
 void add_area(file_lists& lists, const dir_entry& entry, const area_summary& s);
 
 // Ends every list and puts it in place; a "~ " line names each list written, with its

@@ -29,15 +29,12 @@ void area_begin(std::string& out, std::string_view title, std::string_view heade
 // NAME, the size right-aligned (a wider one widens its field), the date, the
 // description; each continuation line below the description. The entry is measured
 // first and laid out in one piece, on blanks: a list of 100,000 files is mostly these.
-void file(std::string& out, const area_summary& s, const summary_entry& e)
+void file(std::string& out, std::string_view name, const file_facts& facts, std::string_view lines)
 {
-    const summary_file& f = s.files[e.file];
-    std::string_view name = span_text(s, f.name);
-    std::string_view lines = span_text(s, e.lines);
     char digits[20];
-    size_t n = format_number(digits, f.facts.size);
+    size_t n = format_number(digits, facts.size);
     char date[ymd_chars];
-    size_t date_n = format_ymd(date, f.facts.ymd);
+    size_t date_n = format_ymd(date, facts.ymd);
     size_t size_at = std::max(name.size() + 1, name_width + 1 + (n < size_width ? size_width - n : 0));
     size_t breaks = 0;
     for (size_t nl = lines.find('\n'); nl != std::string_view::npos; nl = lines.find('\n', nl + 1))

@@ -428,8 +428,7 @@ std::vector<std::string> elements(const std::string& dom, const std::string& tag
 
 std::string tr(const std::string& name, const std::string& size, const std::string& date, const std::string& desc)
 {
-    return "<tr><td class=\"name\">" + name + "</td><td class=\"size\">" + size + "</td><td class=\"date\">" + date +
-           "</td><td>" + desc + "</td></tr>";
+    return "<tr><td>" + name + "</td><td>" + size + "</td><td>" + date + "</td><td>" + desc + "</td></tr>";
 }
 
 }  // namespace
@@ -528,7 +527,7 @@ TEST(Lists, BothListsInBothFormsOnARealArea)
                 EXPECT_EQ(text.find("\r\n" + prefix, at + 1), std::string::npos);
             }
             // In the page: one row.
-            std::string cells = "<tr><td class=\"name\">" + name + "</td><td class=\"size\">" + size + "</td>";
+            std::string cells = "<tr><td>" + name + "</td><td>" + size + "</td>";
             size_t page_rows = std::count_if(rows.begin(), rows.end(),
                                              [&](const std::string& r) { return r.rfind(cells, 0) == 0; });
             EXPECT_EQ(page_rows, !text_all || is_new ? 1u : 0u);
