@@ -8,6 +8,7 @@
 #include "dos/folder.h"
 #include "dos/path.h"
 #include "listing/reader.h"
+#include "listing/reread.h"
 #include "listing/rewrite.h"
 #include "listing/scan.h"
 
@@ -270,12 +271,11 @@ void process_dir(run_state& run, const dir_entry& entry, area_summary* sum)
         // lists: the new one only where it replaced the listing itself.
         if (sum != nullptr)
             sum->replaced = replaced;
-        return;
-    }
-    if (!finish_temp(run, p, fp_out)) {
+    } else if (!finish_temp(run, p, fp_out)) {
         discard_temp(dir, fp_out);
-        return;
-    }
-    if (commit_listing(run, dir, p))
+    } else if (commit_listing(run, dir, p)) {
         log_line(run.log, "# Writing %s to %s.\n", {p.temppath, p.newpath});
+    }
+    if (sum != nullptr && reread_wanted(*sum))
+        reread_for_lists(run, dir, p.filename, table, *sum);
 }

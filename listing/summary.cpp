@@ -13,34 +13,47 @@ std::string_view without_leading_blanks(std::string_view text)
     return from == std::string_view::npos ? std::string_view() : text.substr(from);
 }
 
-// A named line of a file the lists may show: its description is the text after the
-// name field, without the blanks before it.
-void add_entry(area_summary& s, std::uint32_t file, std::string_view line, std::string_view name, bool adopted)
+// The description of a named line: the text after the name field, without the
+// blanks before it.
+std::string_view description_of(std::string_view line, std::string_view name)
+{
+    return without_leading_blanks(line.substr(name.size()));
+}
+
+// Adds a continuation line to lines joined by "\n"; empty and all-blank ones are
+// left out.
+void add_line_to(std::string& text, std::string_view line)
+{
+    std::string_view more = without_leading_blanks(line);
+    if (more.empty())
+        return;
+    text += '\n';
+    text.append(more.data(), more.size());
+}
+
+void add_entry(area_summary& s, std::uint32_t file, std::string_view description, bool adopted)
 {
     s.files[file].last = s.entries.size();
-    s.entries.push_back({file, {s.text.size(), 0}, adopted});
-    s.text.append(without_leading_blanks(line.substr(name.size())));
-    s.entries.back().lines.size = s.text.size() - s.entries.back().lines.at;
+    s.entries.push_back({file, {s.text.size(), description.size()}, adopted});
+    s.text.append(description.data(), description.size());
 }
 
-// A continuation line of the last entry; empty and all-blank ones are left out.
+// A continuation line of the last entry kept.
 void add_more(area_summary& s, std::string_view line)
 {
-    std::string_view text = without_leading_blanks(line);
-    if (text.empty())
-        return;
-    s.text += '\n';
-    s.text.append(text.data(), text.size());
-    s.entries.back().lines.size += text.size() + 1;
+    size_t before = s.text.size();
+    add_line_to(s.text, line);
+    s.entries.back().lines.size += s.text.size() - before;
 }
 
-// Tells of the final entry whose lines are all noted now.
-void tell_final(area_summary& s)
+// Tells of the entry whose lines are all noted now, if one is to be told.
+void tell(area_summary& s)
 {
-    size_t e = s.final_entry;
-    s.final_entry = std::string::npos;
-    if (e != std::string::npos && s.as_first_read && s.on_final)
-        s.on_final(s, e);
+    if (!s.telling)
+        return;
+    s.telling = false;
+    if (s.as_first_read)
+        s.on_final(s, s.telling_file, s.telling_lines);
 }
 
 }  // namespace
@@ -62,6 +75,8 @@ void start_summary(area_summary& s, const listing_table& table, const dir_list& 
 
 void reserve_summary(area_summary& s, std::uint64_t bytes)
 {
+    if (s.on_final)
+        return;
     // A listing that changed since it was opened may hold more; the text then grows.
     s.text.reserve(s.text.size() + static_cast<size_t>(std::min<std::uint64_t>(bytes, s.text.max_size() / 2)));
 }
@@ -70,7 +85,9 @@ void note_listing_line(area_summary& s, std::string_view line, std::string_view 
                        bool as_first_read)
 {
     if (name.empty()) {
-        if (s.in_entry) {
+        if (s.in_entry && s.telling) {
+            add_line_to(s.telling_lines, line);
+        } else if (s.in_entry) {
             add_more(s, line);
         } else if (!s.named_seen) {
             if (s.header_count++ > 0) {
@@ -82,16 +99,27 @@ void note_listing_line(area_summary& s, std::string_view line, std::string_view 
         }
         return;
     }
-    tell_final(s);
+    tell(s);
     s.as_first_read = s.as_first_read && as_first_read;
     s.named_seen = true;
-    s.in_entry = file < s.files.size() && s.files[file].shown;
-    if (!s.in_entry)
+    bool shown = file < s.files.size() && s.files[file].shown;
+    if (!s.on_final) {
+        s.in_entry = shown;
+        if (shown)
+            add_entry(s, static_cast<std::uint32_t>(file), description_of(line, name), false);
         return;
-    add_entry(s, static_cast<std::uint32_t>(file), line, name, false);
+    }
+    // An entry is told once the first read's count of the lines naming its file runs
+    // out; the earlier ones are not shown, and nothing is kept.
+    s.in_entry = false;
+    if (!shown || !s.as_first_read)
+        return;
     summary_file& f = s.files[file];
-    if (f.lines_left > 0 && --f.lines_left == 0)
-        s.final_entry = f.last;
+    if (f.lines_left == 0 || --f.lines_left > 0)
+        return;
+    s.in_entry = s.telling = true;
+    s.telling_file = static_cast<std::uint32_t>(file);
+    s.telling_lines.assign(description_of(line, name));
 }
 
 void note_listing_end(area_summary& s, bool read_ok, bool as_first_read)
@@ -99,8 +127,32 @@ void note_listing_end(area_summary& s, bool read_ok, bool as_first_read)
     s.listing_read = read_ok;
     s.as_first_read = s.as_first_read && as_first_read;
     if (read_ok)
-        tell_final(s);
-    s.final_entry = std::string::npos;
+        tell(s);
+    s.telling = false;
+    s.in_entry = false;
+    s.told = s.on_final && read_ok && s.as_first_read;
+}
+
+bool reread_wanted(const area_summary& s)
+{
+    return s.on_final && s.listing_read && !s.as_first_read;
+}
+
+void restart_summary(area_summary& s)
+{
+    s.text.resize(s.header.at);  // the files' names stay
+    s.header.size = 0;
+    s.header_count = 0;
+    s.entries.clear();
+    for (summary_file& f : s.files)
+        f.last = std::string::npos;
+    s.listing_read = false;
+    s.on_final = nullptr;
+    s.told = false;
+    s.as_first_read = true;
+    s.named_seen = false;
+    s.in_entry = false;
+    s.telling = false;
 }
 
 void note_adopted(area_summary& s, std::uint32_t file, std::string_view written)
@@ -112,7 +164,7 @@ void note_adopted(area_summary& s, std::uint32_t file, std::string_view written)
     // the description into it).
     if (!same_dos_name(name, span_text(s, s.files[file].name)))
         return;
-    add_entry(s, file, first, name, true);
+    add_entry(s, file, description_of(first, name), true);
     while (nl != std::string_view::npos) {
         written.remove_prefix(nl + 1);
         nl = written.find('\n');
@@ -129,9 +181,4 @@ bool entry_shown(const area_summary& s, std::size_t e)
 size_t header_lines(const area_summary& s)
 {
     return s.listing_read ? s.header_count : 0;
-}
-
-bool listing_told(const area_summary& s)
-{
-    return s.listing_read && s.as_first_read;
 }

@@ -1,6 +1,12 @@
 // What a directory pass leaves for the file lists: the files of the area, and the
-// lines of its listing that name them, as the pass read and wrote them. The lists are
-// written from it; no listing or directory is read again for them.
+// lines of its listing that name them, as the pass read and wrote them.
+//
+// A summary can tell its entries as the pass reads them: an entry is told as soon as
+// it is complete and known to be one the lists show, so that the lists are written
+// while the pass reads on, and the entries it tells are not kept. Which line is the
+// last to name a file is known from the counts of the listing's first read, as long
+// as the copy finds the same named lines; where it finds others, the pass reads the
+// listing once more when it is done, and the summary keeps every entry of that read.
 #pragma once
 
 #include <cstddef>
@@ -33,6 +39,10 @@ struct summary_entry {
     bool adopted = false;    // appended by the pass: in the listing only when the pass replaced it
 };
 
+// Told of an entry: the file's index in `files`, and its description and continuation
+// lines joined by "\n".
+using entry_teller = std::function<void(const struct area_summary&, std::uint32_t, std::string_view)>;
+
 struct area_summary {
     // Indexed as the names of the pass's name table; only the area's files are shown.
     std::vector<summary_file> files;
@@ -47,26 +57,28 @@ struct area_summary {
     bool listing_read = false;
     bool replaced = false;
 
-    // Told of each entry of the listing as soon as it is complete and known to be one
-    // the lists show, so that they are written, and on their way to the disk, while
-    // the pass reads on: the last line naming its file, the file there, as the
-    // listing's first read found it.
-    std::function<void(const area_summary&, std::size_t)> on_final;
-    // Every named line so far, and at the end the number of them, is as the listing's
-    // first read found it: only then do the counts of that read tell which line is
-    // the last to name a file.
+    // Where set, each entry of the listing the lists show is told here as the copy
+    // reads it, and not kept; the adopted ones are kept.
+    entry_teller on_final;
+    // Every entry of the listing the lists show was told, as the copy read it.
+    bool told = false;
+    // Every named line so far is the one the listing's first read found at its place:
+    // only then do the counts of that read tell which line is the last to name a file.
     bool as_first_read = true;
 
     bool named_seen = false;  // while noting: a named line has been met
     bool in_entry = false;    // while noting: continuation lines belong to the last entry
-    std::size_t final_entry = std::string::npos;  // while noting: a final entry, its lines still coming
+    bool telling = false;     // while noting: the last entry is to be told once complete
+    std::uint32_t telling_file = 0;
+    std::string telling_lines;
 };
 
 // Takes the directory's files from the scan, once it has entered them in the table.
 void start_summary(area_summary& s, const listing_table& table, const dir_list& dl);
 
 // Makes room for the text of a listing of `bytes` bytes, which the summary takes
-// less of: growing it as it comes would copy it, and touch new memory, again and again.
+// less of, where it keeps the listing's entries: growing it as it comes would copy
+// it, and touch new memory, again and again.
 void reserve_summary(area_summary& s, std::uint64_t bytes);
 
 // Notes a line of the listing as the copy reads it: `file` is the index in the name
@@ -80,6 +92,15 @@ void note_listing_line(area_summary& s, std::string_view line, std::string_view 
 // whether that end is where the first read found it (as many named lines).
 void note_listing_end(area_summary& s, bool read_ok, bool as_first_read);
 
+// Whether the pass must read the listing once more for the lists: the copy found
+// other named lines than the first read, and told what it could not be sure of.
+bool reread_wanted(const area_summary& s);
+
+// Makes the summary ready to note the listing once more, keeping every entry: what
+// it held of the listing and the adopted entries go, since the listing as it stands
+// holds what it holds.
+void restart_summary(area_summary& s);
+
 // Notes an adopted entry as the new listing holds it: `written` is what was written
 // for it, its lines ended by "\n".
 void note_adopted(area_summary& s, std::uint32_t file, std::string_view written);
@@ -91,10 +112,6 @@ bool entry_shown(const area_summary& s, std::size_t e);
 // How many of the listing's lines above its first named line the lists show (their
 // text is `header`): none when the listing was not read to its end.
 size_t header_lines(const area_summary& s);
-
-// Whether every entry of the listing the lists show was told to `on_final` as the
-// pass read it: those of a listing read to its end as its first read found it.
-bool listing_told(const area_summary& s);
 
 inline std::string_view span_text(const area_summary& s, const text_span& span)
 {

@@ -192,14 +192,12 @@ void hand_area(file_lists& lists, const dir_entry& entry, const area_summary& s,
     add_job(lists.writer, job, title_of(entry), span_text(s, s.header));
 }
 
-void hand_entry(file_lists& lists, const area_summary& s, size_t e)
+void hand_entry(file_lists& lists, const area_summary& s, std::uint32_t file, std::string_view lines)
 {
-    const summary_entry& entry = s.entries[e];
-    const summary_file& f = s.files[entry.file];
     list_job job;
     job.what = list_job::kind::entry;
-    job.facts = f.facts;
-    add_job(lists.writer, job, span_text(s, f.name), span_text(s, entry.lines));
+    job.facts = s.files[file].facts;
+    add_job(lists.writer, job, span_text(s, s.files[file].name), lines);
 }
 
 void hand_job(file_lists& lists, list_job::kind what)
@@ -240,9 +238,9 @@ void begin_area(file_lists& lists, const dir_entry& entry, area_summary& s)
         return;
     lists.area_handed = false;
     // Told only of entries the lists show, once the listing's header is complete.
-    s.on_final = [&lists, &entry](const area_summary& sum, size_t e) {
+    s.on_final = [&lists, &entry](const area_summary& sum, std::uint32_t file, std::string_view lines) {
         hand_area(lists, entry, sum, sum.header_count);
-        hand_entry(lists, sum, e);
+        hand_entry(lists, sum, file, lines);
     };
 }
 
@@ -250,16 +248,16 @@ void add_area(file_lists& lists, const dir_entry& entry, const area_summary& s)
 {
     if (!lists_wanted(lists))
         return;
-    bool told = listing_told(s);
-    if (!told && lists.area_handed) {
+    // Where the pass could not tell the listing's entries as it read them, what the
+    // writer has of the area is taken back, and the summary holds them all.
+    if (!s.told && lists.area_handed) {
         hand_job(lists, list_job::kind::take_back);
         lists.area_handed = false;
     }
     hand_area(lists, entry, s, header_lines(s));
     for (size_t e = 0; e < s.entries.size(); ++e) {
-        bool handed = told && !s.entries[e].adopted;
-        if (!handed && entry_shown(s, e))
-            hand_entry(lists, s, e);
+        if (entry_shown(s, e))
+            hand_entry(lists, s, s.entries[e].file, span_text(s, s.entries[e].lines));
     }
     hand_job(lists, list_job::kind::area_end);
     hand_over(lists.writer);

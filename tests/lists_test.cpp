@@ -298,8 +298,9 @@ TEST(Lists, AListingThatIsNotReplacedIsShownAsItStands)
 // The lists are written as the pass reads the listing, each entry once the count of
 // the first read says it is the last to name its file. Where the copy's read fails, or
 // finds a listing that changed since the first read, what was written of the area is
-// taken back and the area written whole. The listing is long, so that much of the
-// area's part has reached the list's file by then.
+// taken back: a listing that could not be read shows no file, a changed one is read
+// again as it stands after the pass. The listing is long, so that much of the area's
+// part has reached the list's file by then.
 TEST(Lists, AnAreaWrittenEarlyIsTakenBackWhenItsListingChangesOrFails)
 {
     const int files = 20000;
@@ -312,13 +313,16 @@ TEST(Lists, AnAreaWrittenEarlyIsTakenBackWhenItsListingChangesOrFails)
     };
     struct {
         const char* what;
+        const char* switches;
         const char* text;  // added at the copy's eighth read; none: that read fails
         std::string area;  // the area's entries and count line
         std::string total;
     } cases[] = {
-        {"a line added for a listed file", "F00001.ZIP  A new description\r\n", "",
+        {"a line added for a listed file", "", "F00001.ZIP  A new description\r\n", "",
          "Total: 20001 files, 20001 bytes in 2 areas\n"},
-        {"a read that fails", nullptr, "\n0 files, 0 bytes\n", "Total: 1 file, 1 byte in 2 areas\n"},
+        {"a line added for a listed file, WRITE", "WRITE\n", "F00001.ZIP  A new description\r\n", "",
+         "Total: 20001 files, 20001 bytes in 2 areas\n"},
+        {"a read that fails", "", nullptr, "\n0 files, 0 bytes\n", "Total: 1 file, 1 byte in 2 areas\n"},
     };
     for (int i = 0; i < files; ++i) {
         if (i != 1)
@@ -326,6 +330,7 @@ TEST(Lists, AnAreaWrittenEarlyIsTakenBackWhenItsListingChangesOrFails)
     }
     cases[0].area += entry_of(name_of(1), "A new description") + "\n" + std::to_string(files) + " files, " +
                      std::to_string(files) + " bytes\n";
+    cases[1].area = cases[0].area;
 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -343,7 +348,9 @@ TEST(Lists, AnAreaWrittenEarlyIsTakenBackWhenItsListingChangesOrFails)
         opt.env = {"LD_PRELOAD=" ZORVANE_MOMENTS, "MOMENT_AT=read:2:8", "MOMENT_FILE=" + (l.t / "A/FILES.BBS")};
         if (c.text != nullptr)
             opt.env.push_back(std::string("MOMENT_TEXT=") + c.text);
-        ASSERT_EQ(l.run("ALLFILES ALL.TXT\nDIR 30 A\nDIR 30 B\n", local_noon(2024, 3, 27), opt).exit_code, 0);
+        ASSERT_EQ(l.run(std::string(c.switches) + "ALLFILES ALL.TXT\nDIR 30 A\nDIR 30 B\n", local_noon(2024, 3, 27), opt)
+                      .exit_code,
+                  0);
         EXPECT_EQ(lines_with(l.log(), "! Unable to read A\\FILES.BBS file").size(), c.text == nullptr ? 1u : 0u);
         EXPECT_EQ(l.file("ALL.TXT"), crlf("A\\\n==\n" + c.area + "\n" + area_b + c.total));
         EXPECT_TRUE(l.hidden(".").empty());

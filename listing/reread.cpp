@@ -1,0 +1,34 @@
+#include "listing/reread.h"
+
+#include <cerrno>
+
+#include "dos/files.h"
+#include "dos/path.h"
+#include "listing/name_field.h"
+
+void reread_for_lists(run_state& run, const folder& dir, const std::string& filename, const listing_table& table,
+                      area_summary& sum)
+{
+    restart_summary(sum);
+    text_in in;
+    int err = text_open_read(folder_path(dir, run.cfg.settings.listfile), in);
+    if (err == 0) {
+        reserve_summary(sum, in.size);
+        std::string spill;
+        std::string_view line;
+        bool ended;
+        while (text_read_view(in, spill, line, ended)) {
+            std::string_view name = name_field(line);
+            const name_use* use = name.empty() ? nullptr : find_name(table.names, dos_upper(name));
+            note_listing_line(sum, line, name,
+                              use == nullptr ? std::string::npos : static_cast<size_t>(use - table.names.uses.data()),
+                              true);
+        }
+        err = in.err;
+    }
+    // A listing that is gone is an empty one, as for the pass.
+    note_listing_end(sum, err == 0 || err == ENOENT, true);
+    if (err != 0 && err != ENOENT)
+        log_line(run.log, "! %s changed during the pass and could not be read again for the file lists: %s.\n",
+                 {filename, dos_error_text(err)});
+}
