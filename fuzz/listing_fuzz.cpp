@@ -140,7 +140,7 @@ std::vector<shown_entry> summary_entries(const area_summary& s)
     for (size_t e = 0; e < s.entries.size(); ++e) {
         if (!entry_shown(s, e))
             continue;
-        shown.push_back({std::string(span_text(s, s.files[s.entries[e].file].name))});
+        shown.push_back({std::string(span_text(s, s.entries[e].name))});
         each_line(span_text(s, s.entries[e].lines),
                   [&](std::string_view line, bool) { shown.back().emplace_back(line); });
     }

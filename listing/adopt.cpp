@@ -51,7 +51,7 @@ void adopt_files(run_state& run, const dir_entry& entry, const listing_table& ta
             name + std::string(pad > 0 ? pad : 0, ' ') + description_of(run, entry, dir, name);
         text_write(fp_out, written);
         if (sum != nullptr)
-            note_adopted(*sum, dl.use[k], written);
+            note_adopted(*sum, static_cast<std::uint32_t>(k), name, written);
         log_line(run.log, "+ Adopted file: %s\n", {name});
     }
 }

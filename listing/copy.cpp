@@ -34,9 +34,7 @@ int copy_listing(run_state& run, const listing_table& table, text_in& fp_in, tex
         if (keep)
             text_write_line(fp_out, line);
         if (sum != nullptr)
-            note_listing_line(*sum, line, name,
-                              use == nullptr ? std::string::npos : static_cast<size_t>(use - table.names.uses.data()),
-                              as_first_read);
+            note_listing_line(*sum, line, name, use, as_first_read);
     }
     if (sum != nullptr)
         note_listing_end(*sum, fp_in.err == 0, named == table.files.size());

@@ -11,11 +11,14 @@
 #include <string_view>
 #include <vector>
 
+constexpr std::uint32_t no_dir_file = 0xffffffffu;
+
 struct name_use {
     std::string name;          // upper case
     std::uint32_t lines = 0;   // listing lines that name the file
     std::uint32_t passed = 0;  // of them, those the duplicate check has gone past
     bool present = false;      // the directory list holds the file
+    std::uint32_t dir_file = no_dir_file;  // its place in the directory list
 };
 
 struct name_table {

@@ -249,7 +249,7 @@ void process_dir(run_state& run, const dir_entry& entry, area_summary* sum)
     dir_list dl;
     scan_dir(run, entry, dir, table, dl);
     if (sum != nullptr)
-        start_summary(*sum, table, dl);
+        start_summary(*sum, dl);
 
     listing_seen seen;
     bool copied = open_listing(run, dir, p, fp_in, true) &&

@@ -20,9 +20,7 @@ void reread_for_lists(run_state& run, const folder& dir, const std::string& file
         while (text_read_view(in, spill, line, ended)) {
             std::string_view name = name_field(line);
             const name_use* use = name.empty() ? nullptr : find_name(table.names, dos_upper(name));
-            note_listing_line(sum, line, name,
-                              use == nullptr ? std::string::npos : static_cast<size_t>(use - table.names.uses.data()),
-                              true);
+            note_listing_line(sum, line, name, use, true);
         }
         err = in.err;
     }

@@ -86,9 +86,10 @@ void scan_dir(run_state& run, const dir_entry& entry, folder& dir, listing_table
             age_file(run, entry, dir, dl, f, limit);
     }
     dl.use.reserve(dl.dlist.size());
-    for (const std::string& name : dl.dlist) {
-        std::uint32_t k = enter_name(table.names, name);
+    for (size_t i = 0; i < dl.dlist.size(); ++i) {
+        std::uint32_t k = enter_name(table.names, dl.dlist[i]);
         table.names.uses[k].present = true;
+        table.names.uses[k].dir_file = static_cast<std::uint32_t>(i);
         dl.use.push_back(k);
     }
     // The run's own files are there once it ends, whether or not they are yet: a

@@ -31,11 +31,17 @@ void add_line_to(std::string& text, std::string_view line)
     text.append(more.data(), more.size());
 }
 
-void add_entry(area_summary& s, std::uint32_t file, std::string_view description, bool adopted)
+// The name a named line gives its file is the file's name as the directory search
+// gives it, but for case: the search's names are upper case.
+void add_entry(area_summary& s, std::uint32_t file, std::string_view name, std::string_view description,
+               bool adopted)
 {
     s.files[file].last = s.entries.size();
-    s.entries.push_back({file, {s.text.size(), description.size()}, adopted});
+    summary_entry e{file, {s.text.size(), name.size()}, {}, adopted};
+    s.text += dos_upper(name);
+    e.lines = {s.text.size(), description.size()};
     s.text.append(description.data(), description.size());
+    s.entries.push_back(e);
 }
 
 // A continuation line of the last entry kept.
@@ -53,23 +59,16 @@ void tell(area_summary& s)
         return;
     s.telling = false;
     if (s.as_first_read)
-        s.on_final(s, s.telling_file, s.telling_lines);
+        s.on_final(s.files[s.telling_file].facts, s.telling_name, s.telling_lines);
 }
 
 }  // namespace
 
-void start_summary(area_summary& s, const listing_table& table, const dir_list& dl)
+void start_summary(area_summary& s, const dir_list& dl)
 {
-    s.files.resize(table.names.uses.size());
-    s.entries.reserve(table.files.size() + dl.dlist.size() / 16);
-    for (size_t k = 0; k < dl.dlist.size(); ++k) {
-        summary_file& f = s.files[dl.use[k]];
-        f.name = {s.text.size(), dl.dlist[k].size()};
-        s.text += dl.dlist[k];
-        f.facts = dl.facts[k];
-        f.shown = true;
-        f.lines_left = table.names.uses[dl.use[k]].lines;
-    }
+    s.files.resize(dl.facts.size());
+    for (size_t k = 0; k < dl.facts.size(); ++k)
+        s.files[k].facts = dl.facts[k];
     s.header.at = s.text.size();
 }
 
@@ -81,7 +80,7 @@ void reserve_summary(area_summary& s, std::uint64_t bytes)
     s.text.reserve(s.text.size() + static_cast<size_t>(std::min<std::uint64_t>(bytes, s.text.max_size() / 2)));
 }
 
-void note_listing_line(area_summary& s, std::string_view line, std::string_view name, std::size_t file,
+void note_listing_line(area_summary& s, std::string_view line, std::string_view name, const name_use* use,
                        bool as_first_read)
 {
     if (name.empty()) {
@@ -102,23 +101,22 @@ void note_listing_line(area_summary& s, std::string_view line, std::string_view 
     tell(s);
     s.as_first_read = s.as_first_read && as_first_read;
     s.named_seen = true;
-    bool shown = file < s.files.size() && s.files[file].shown;
+    s.in_entry = false;
+    if (use == nullptr || use->dir_file == no_dir_file)
+        return;
+    summary_file& f = s.files[use->dir_file];
     if (!s.on_final) {
-        s.in_entry = shown;
-        if (shown)
-            add_entry(s, static_cast<std::uint32_t>(file), description_of(line, name), false);
+        s.in_entry = true;
+        add_entry(s, use->dir_file, name, description_of(line, name), false);
         return;
     }
-    // An entry is told once the first read's count of the lines naming its file runs
-    // out; the earlier ones are not shown, and nothing is kept.
-    s.in_entry = false;
-    if (!shown || !s.as_first_read)
-        return;
-    summary_file& f = s.files[file];
-    if (f.lines_left == 0 || --f.lines_left > 0)
+    // An entry is told once as many lines have named its file as the first read
+    // found; the earlier ones are not shown, and nothing is kept.
+    if (!s.as_first_read || ++f.lines_seen != use->lines)
         return;
     s.in_entry = s.telling = true;
-    s.telling_file = static_cast<std::uint32_t>(file);
+    s.telling_file = use->dir_file;
+    s.telling_name = dos_upper(name);
     s.telling_lines.assign(description_of(line, name));
 }
 
@@ -144,8 +142,10 @@ void restart_summary(area_summary& s)
     s.header.size = 0;
     s.header_count = 0;
     s.entries.clear();
-    for (summary_file& f : s.files)
+    for (summary_file& f : s.files) {
         f.last = std::string::npos;
+        f.lines_seen = 0;
+    }
     s.listing_read = false;
     s.on_final = nullptr;
     s.told = false;
@@ -155,16 +155,16 @@ void restart_summary(area_summary& s)
     s.telling = false;
 }
 
-void note_adopted(area_summary& s, std::uint32_t file, std::string_view written)
+void note_adopted(area_summary& s, std::uint32_t file, std::string_view name, std::string_view written)
 {
     size_t nl = written.find('\n');
     std::string_view first = written.substr(0, nl);
-    std::string_view name = name_field(first);
+    std::string_view field = name_field(first);
     // The line names the file only when its name field is the name (INDENT 0 can run
     // the description into it).
-    if (!same_dos_name(name, span_text(s, s.files[file].name)))
+    if (!same_dos_name(field, name))
         return;
-    add_entry(s, file, description_of(first, name), true);
+    add_entry(s, file, field, description_of(first, field), true);
     while (nl != std::string_view::npos) {
         written.remove_prefix(nl + 1);
         nl = written.find('\n');

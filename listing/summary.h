@@ -24,29 +24,29 @@ struct text_span {
     std::size_t size = 0;
 };
 
+// A file of the area, there at the end of the pass.
 struct summary_file {
-    text_span name;  // as the directory search gives it
     file_facts facts;
-    bool shown = false;                    // a file of the area, there at the end of the pass
-    std::uint32_t lines_left = 0;          // lines the listing's first read found naming it, not yet noted
+    std::uint32_t lines_seen = 0;          // lines naming it noted so far
     std::size_t last = std::string::npos;  // the entry of the last line that names it
 };
 
 // A named line of a file the lists may show, and its continuation lines.
 struct summary_entry {
     std::uint32_t file = 0;  // in `files`
+    text_span name;          // the file's name as the directory search gives it
     text_span lines;         // the description, then each continuation line
     bool adopted = false;    // appended by the pass: in the listing only when the pass replaced it
 };
 
-// Told of an entry: the file's index in `files`, and its description and continuation
-// lines joined by "\n".
-using entry_teller = std::function<void(const struct area_summary&, std::uint32_t, std::string_view)>;
+// Told of an entry: the file, its name as the directory search gives it, and its
+// description and continuation lines joined by "\n".
+using entry_teller =
+    std::function<void(const file_facts&, std::string_view name, std::string_view lines)>;
 
 struct area_summary {
-    // Indexed as the names of the pass's name table; only the area's files are shown.
-    std::vector<summary_file> files;
-    std::string text;  // the bytes of the names and lines
+    std::vector<summary_file> files;  // in the order of the scan's directory list
+    std::string text;                 // the bytes of the names and lines
     text_span header;  // the listing's lines above its first named line
     size_t header_count = 0;
     std::vector<summary_entry> entries;  // in the listing's order, the adopted ones last
@@ -70,22 +70,23 @@ struct area_summary {
     bool in_entry = false;    // while noting: continuation lines belong to the last entry
     bool telling = false;     // while noting: the last entry is to be told once complete
     std::uint32_t telling_file = 0;
+    std::string telling_name;
     std::string telling_lines;
 };
 
-// Takes the directory's files from the scan, once it has entered them in the table.
-void start_summary(area_summary& s, const listing_table& table, const dir_list& dl);
+// Takes the directory's files from the scan.
+void start_summary(area_summary& s, const dir_list& dl);
 
 // Makes room for the text of a listing of `bytes` bytes, which the summary takes
 // less of, where it keeps the listing's entries: growing it as it comes would copy
 // it, and touch new memory, again and again.
 void reserve_summary(area_summary& s, std::uint64_t bytes);
 
-// Notes a line of the listing as the copy reads it: `file` is the index in the name
-// table of the file a named line names, or npos when it names none of them; a line
-// whose name field is empty names no file. `as_first_read` says whether a named line
-// is the one the listing's first read found in its place.
-void note_listing_line(area_summary& s, std::string_view line, std::string_view name, std::size_t file,
+// Notes a line of the listing as the copy reads it. A line whose name field is empty
+// names no file. For a named line, `use` is the name table's entry of its name, or
+// nullptr; `as_first_read` says whether it is the line the listing's first read found
+// in its place.
+void note_listing_line(area_summary& s, std::string_view line, std::string_view name, const name_use* use,
                        bool as_first_read);
 
 // Notes the end of the copy's read: whether it read the listing to its end, and
@@ -101,9 +102,10 @@ bool reread_wanted(const area_summary& s);
 // holds what it holds.
 void restart_summary(area_summary& s);
 
-// Notes an adopted entry as the new listing holds it: `written` is what was written
-// for it, its lines ended by "\n".
-void note_adopted(area_summary& s, std::uint32_t file, std::string_view written);
+// Notes an adopted entry as the new listing holds it: the file `file` of the
+// directory list, named `name`; `written` is what was written for it, its lines ended
+// by "\n".
+void note_adopted(area_summary& s, std::uint32_t file, std::string_view name, std::string_view written);
 
 // Whether the listing that stands after the pass holds entry `e`, there where the
 // last line naming its file stands.

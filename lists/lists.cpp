@@ -192,12 +192,12 @@ void hand_area(file_lists& lists, const dir_entry& entry, const area_summary& s,
     add_job(lists.writer, job, title_of(entry), span_text(s, s.header));
 }
 
-void hand_entry(file_lists& lists, const area_summary& s, std::uint32_t file, std::string_view lines)
+void hand_entry(file_lists& lists, const file_facts& facts, std::string_view name, std::string_view lines)
 {
     list_job job;
     job.what = list_job::kind::entry;
-    job.facts = s.files[file].facts;
-    add_job(lists.writer, job, span_text(s, s.files[file].name), lines);
+    job.facts = facts;
+    add_job(lists.writer, job, name, lines);
 }
 
 void hand_job(file_lists& lists, list_job::kind what)
@@ -237,10 +237,11 @@ void begin_area(file_lists& lists, const dir_entry& entry, area_summary& s)
     if (!lists_wanted(lists))
         return;
     lists.area_handed = false;
-    // Told only of entries the lists show, once the listing's header is complete.
-    s.on_final = [&lists, &entry](const area_summary& sum, std::uint32_t file, std::string_view lines) {
-        hand_area(lists, entry, sum, sum.header_count);
-        hand_entry(lists, sum, file, lines);
+    // Told only of entries the lists show, once the listing's header is complete;
+    // `s` outlives the pass.
+    s.on_final = [&lists, &entry, &s](const file_facts& facts, std::string_view name, std::string_view lines) {
+        hand_area(lists, entry, s, s.header_count);
+        hand_entry(lists, facts, name, lines);
     };
 }
 
@@ -256,8 +257,10 @@ void add_area(file_lists& lists, const dir_entry& entry, const area_summary& s)
     }
     hand_area(lists, entry, s, header_lines(s));
     for (size_t e = 0; e < s.entries.size(); ++e) {
-        if (entry_shown(s, e))
-            hand_entry(lists, s, s.entries[e].file, span_text(s, s.entries[e].lines));
+        if (entry_shown(s, e)) {
+            const summary_entry& shown = s.entries[e];
+            hand_entry(lists, s.files[shown.file].facts, span_text(s, shown.name), span_text(s, shown.lines));
+        }
     }
     hand_job(lists, list_job::kind::area_end);
     hand_over(lists.writer);
