@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 struct unique_fd {
     int fd = -1;
 
