@@ -19,6 +19,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -62,9 +63,10 @@ void at(const char* moment)
 
 std::string path_of_fd(int fd)
 {
-    char buf[4096];
-    ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), buf, sizeof buf);
-    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+    std::string path(PATH_MAX, '\0');
+    ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path.data(), path.size());
+    path.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return path;
 }
 
 void before_rename(const char* from, const char* to)
@@ -91,18 +93,19 @@ void parse_reading_moment()
         std::sscanf(wanted, "read:%d:%d", &read_open, &read_count);
 }
 
-// Watches the descriptor when it is the opening of MOMENT_FILE the moment names.
-void after_open(int fd)
+// Watches `fd` where it is the opening of MOMENT_FILE that MOMENT_AT names; returns it.
+int after_open(int fd)
 {
     parse_reading_moment();
     const char* file = std::getenv("MOMENT_FILE");
     if (fd < 0 || read_open == 0 || file == nullptr)
-        return;
-    char want[PATH_MAX];
-    if (::realpath(file, want) == nullptr || path_of_fd(fd) != want)
-        return;
+        return fd;
+    std::unique_ptr<char, decltype(&std::free)> want(::realpath(file, nullptr), &std::free);
+    if (want == nullptr || path_of_fd(fd) != want.get())
+        return fd;
     if (++opens == read_open)
         watched_fd = fd;
+    return fd;
 }
 
 // Before a read: true when this read is to fail.
@@ -118,10 +121,11 @@ bool before_read(int fd)
     return false;
 }
 
-// Whether an open call passes a mode after its flags.
-bool takes_mode(int flags)
+// The mode an open call passes after its flags, where it passes one.
+mode_t mode_arg(int flags, va_list ap)
 {
-    return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+    bool takes_mode = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+    return takes_mode ? static_cast<mode_t>(va_arg(ap, int)) : 0;
 }
 
 template <typename F>
@@ -146,47 +150,32 @@ int fsync(int fd)
 
 int open(const char* path, int flags, ...)
 {
-    mode_t mode = 0;
-    if (takes_mode(flags)) {
-        va_list ap;
-        va_start(ap, flags);
-        mode = static_cast<mode_t>(va_arg(ap, int));
-        va_end(ap);
-    }
+    va_list ap;
+    va_start(ap, flags);
+    mode_t mode = mode_arg(flags, ap);
+    va_end(ap);
     static auto real = next<int (*)(const char*, int, ...)>("open");
-    int fd = real(path, flags, mode);
-    after_open(fd);
-    return fd;
+    return after_open(real(path, flags, mode));
 }
 
 int open64(const char* path, int flags, ...)
 {
-    mode_t mode = 0;
-    if (takes_mode(flags)) {
-        va_list ap;
-        va_start(ap, flags);
-        mode = static_cast<mode_t>(va_arg(ap, int));
-        va_end(ap);
-    }
+    va_list ap;
+    va_start(ap, flags);
+    mode_t mode = mode_arg(flags, ap);
+    va_end(ap);
     static auto real = next<int (*)(const char*, int, ...)>("open64");
-    int fd = real(path, flags, mode);
-    after_open(fd);
-    return fd;
+    return after_open(real(path, flags, mode));
 }
 
 int openat(int dir, const char* path, int flags, ...)
 {
-    mode_t mode = 0;
-    if (takes_mode(flags)) {
-        va_list ap;
-        va_start(ap, flags);
-        mode = static_cast<mode_t>(va_arg(ap, int));
-        va_end(ap);
-    }
+    va_list ap;
+    va_start(ap, flags);
+    mode_t mode = mode_arg(flags, ap);
+    va_end(ap);
     static auto real = next<int (*)(int, const char*, int, ...)>("openat");
-    int fd = real(dir, path, flags, mode);
-    after_open(fd);
-    return fd;
+    return after_open(real(dir, path, flags, mode));
 }
 
 int close(int fd)
