@@ -299,7 +299,7 @@ TEST(Lists, AListingThatIsNotReplacedIsShownAsItStands)
 // the first read says it is the last to name its file. Where the copy's read fails, or
 // finds a listing that changed since the first read, what was written of the area is
 // taken back: a listing that could not be read shows no file, a changed one is read
-// again as it stands after the pass. The listing is long, so that much of the area's
+// again as it stands after the pass (and shows no file where that read fails). The listing is long, so that much of the area's
 // part has reached the list's file by then.
 TEST(Lists, AnAreaWrittenEarlyIsTakenBackWhenItsListingChangesOrFails)
 {
@@ -311,18 +311,26 @@ TEST(Lists, AnAreaWrittenEarlyIsTakenBackWhenItsListingChangesOrFails)
     auto entry_of = [](const std::string& name, const std::string& desc) {
         return name + std::string(12 - name.size(), ' ') + "          1 2024-03-20  " + desc + "\n";
     };
+    const char* added = "F00001.ZIP  A new description\r\n";
+    const char* failed = "\n0 files, 0 bytes\n";
     struct {
         const char* what;
         const char* switches;
-        const char* text;  // added at the copy's eighth read; none: that read fails
+        const char* text;  // added at the copy's eighth read
+        const char* fail;  // the read that fails
         std::string area;  // the area's entries and count line
         std::string total;
+        const char* message;  // the log's line for a failed read
     } cases[] = {
-        {"a line added for a listed file", "", "F00001.ZIP  A new description\r\n", "",
-         "Total: 20001 files, 20001 bytes in 2 areas\n"},
-        {"a line added for a listed file, WRITE", "WRITE\n", "F00001.ZIP  A new description\r\n", "",
-         "Total: 20001 files, 20001 bytes in 2 areas\n"},
-        {"a read that fails", "", nullptr, "\n0 files, 0 bytes\n", "Total: 1 file, 1 byte in 2 areas\n"},
+        {"a line added for a listed file", "", added, nullptr, "", "Total: 20001 files, 20001 bytes in 2 areas\n",
+         nullptr},
+        {"a line added for a listed file, WRITE", "WRITE\n", added, nullptr, "",
+         "Total: 20001 files, 20001 bytes in 2 areas\n", nullptr},
+        {"a read that fails", "", nullptr, "read:2:8", failed, "Total: 1 file, 1 byte in 2 areas\n",
+         "! Unable to read A\\FILES.BBS file"},
+        {"a line added, and the listing's read for the lists fails", "", added, "read:3:1", failed,
+         "Total: 1 file, 1 byte in 2 areas\n",
+         "! A\\FILES.BBS changed during the pass and could not be read again for the file lists: "},
     };
     for (int i = 0; i < files; ++i) {
         if (i != 1)
@@ -348,10 +356,16 @@ TEST(Lists, AnAreaWrittenEarlyIsTakenBackWhenItsListingChangesOrFails)
         opt.env = {"LD_PRELOAD=" ZORVANE_MOMENTS, "MOMENT_AT=read:2:8", "MOMENT_FILE=" + (l.t / "A/FILES.BBS")};
         if (c.text != nullptr)
             opt.env.push_back(std::string("MOMENT_TEXT=") + c.text);
+        if (c.fail != nullptr)
+            opt.env.push_back(std::string("MOMENT_FAIL=") + c.fail);
         ASSERT_EQ(l.run(std::string(c.switches) + "ALLFILES ALL.TXT\nDIR 30 A\nDIR 30 B\n", local_noon(2024, 3, 27), opt)
                       .exit_code,
                   0);
-        EXPECT_EQ(lines_with(l.log(), "! Unable to read A\\FILES.BBS file").size(), c.text == nullptr ? 1u : 0u);
+        std::vector<std::string> warnings = lines_with(l.log(), "! ");
+        EXPECT_EQ(warnings.size(), c.message == nullptr ? 0u : 1u);
+        if (c.message != nullptr && !warnings.empty()) {
+            EXPECT_EQ(warnings[0].rfind(c.message, 0), 0u) << warnings[0];
+        }
         EXPECT_EQ(l.file("ALL.TXT"), crlf("A\\\n==\n" + c.area + "\n" + area_b + c.total));
         EXPECT_TRUE(l.hidden(".").empty());
     }

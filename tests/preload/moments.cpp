@@ -7,7 +7,8 @@
 //                 MOMENT_FILE (both counted from 1). The line is added just before the
 //                 program's own call.
 //   MOMENT_FILE   the file the line is added to, created if it is absent
-//   MOMENT_TEXT   the bytes added; for "read", when unset, that read fails with EIO
+//   MOMENT_TEXT   the bytes added
+//   MOMENT_FAIL   "read:O:R": that read fails with EIO
 //   MOMENT_TRACE  a file that gets "fsync PATH" and "rename FROM TO" for each such call
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -19,7 +20,9 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -33,11 +36,19 @@ bool ends_with_temp(const std::string& path)
     return path.size() >= n && path.compare(path.size() - n, n, temp_suffix) == 0;
 }
 
+template <typename F>
+F next(const char* name)
+{
+    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+
+// Opens the file by the real call, so that the opening is not counted as the program's.
 void append(const char* path, const std::string& text)
 {
     if (path == nullptr)
         return;
-    int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    static auto real_open = next<int (*)(const char*, int, ...)>("open");
+    int fd = real_open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         return;
     ssize_t ignored = ::write(fd, text.data(), text.size());
@@ -76,49 +87,63 @@ void before_rename(const char* from, const char* to)
         at("rename");
 }
 
-// The reading moment: which opening of MOMENT_FILE and which read from it.
-int read_open = 0;
-int read_count = 0;
-int watched_fd = -1;  // MOMENT_FILE, as its watched opening holds it
-int opens = 0;
-bool reading_moment_parsed = false;
+// A read of MOMENT_FILE: the R-th read from its O-th opening, as "read:O:R" names it.
+struct reading {
+    int opening = 0;
+    int read = 0;
+};
 
-void parse_reading_moment()
+reading reading_named(const char* variable)
 {
-    if (reading_moment_parsed)
-        return;
-    reading_moment_parsed = true;
-    const char* wanted = std::getenv("MOMENT_AT");
-    if (wanted != nullptr)
-        std::sscanf(wanted, "read:%d:%d", &read_open, &read_count);
+    reading r;
+    const char* wanted = std::getenv(variable);
+    if (wanted != nullptr && std::sscanf(wanted, "read:%d:%d", &r.opening, &r.read) != 2)
+        r = {};
+    return r;
 }
 
-// Watches `fd` where it is the opening of MOMENT_FILE that MOMENT_AT names; returns it.
+// The openings of MOMENT_FILE that are open, by descriptor, each with its reads so
+// far; the program's threads share them.
+std::mutex openings_lock;
+std::map<int, reading>& openings()
+{
+    static std::map<int, reading> open_now;
+    return open_now;
+}
+
 int after_open(int fd)
 {
-    parse_reading_moment();
+    static int opened = 0;
     const char* file = std::getenv("MOMENT_FILE");
-    if (fd < 0 || read_open == 0 || file == nullptr)
+    if (fd < 0 || file == nullptr)
         return fd;
     std::unique_ptr<char, decltype(&std::free)> want(::realpath(file, nullptr), &std::free);
-    if (want == nullptr || path_of_fd(fd) != want.get())
-        return fd;
-    if (++opens == read_open)
-        watched_fd = fd;
+    if (want != nullptr && path_of_fd(fd) == want.get()) {
+        std::lock_guard<std::mutex> hold(openings_lock);
+        openings()[fd] = {++opened, 0};
+    }
     return fd;
 }
 
-// Before a read: true when this read is to fail.
+// Before a read: adds the line where this is the read MOMENT_AT names; true where
+// this read is the one MOMENT_FAIL names, which is to fail.
 bool before_read(int fd)
 {
-    if (fd != watched_fd || acted || --read_count > 0)
-        return false;
-    acted = true;
+    reading now;
+    {
+        std::lock_guard<std::mutex> hold(openings_lock);
+        auto it = openings().find(fd);
+        if (it == openings().end())
+            return false;
+        now = {it->second.opening, ++it->second.read};
+    }
+    auto is = [&now](const reading& r) { return r.opening == now.opening && r.read == now.read; };
+    static const reading add_at = reading_named("MOMENT_AT");
+    static const reading fail_at = reading_named("MOMENT_FAIL");
     const char* text = std::getenv("MOMENT_TEXT");
-    if (text == nullptr)
-        return true;
-    append(std::getenv("MOMENT_FILE"), text);
-    return false;
+    if (is(add_at) && text != nullptr)
+        append(std::getenv("MOMENT_FILE"), text);  // opens MOMENT_FILE: not under the lock
+    return is(fail_at);
 }
 
 // The mode an open call passes after its flags, where it passes one.
@@ -126,12 +151,6 @@ mode_t mode_arg(int flags, va_list ap)
 {
     bool takes_mode = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
     return takes_mode ? static_cast<mode_t>(va_arg(ap, int)) : 0;
-}
-
-template <typename F>
-F next(const char* name)
-{
-    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
 }
 
 }  // namespace
@@ -180,8 +199,10 @@ int openat(int dir, const char* path, int flags, ...)
 
 int close(int fd)
 {
-    if (fd == watched_fd)
-        watched_fd = -1;
+    {
+        std::lock_guard<std::mutex> hold(openings_lock);
+        openings().erase(fd);
+    }
     static auto real = next<int (*)(int)>("close");
     return real(fd);
 }
