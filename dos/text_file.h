@@ -62,7 +62,8 @@ void text_write(text_out& out, std::string_view text);
 void text_write_line(text_out& out, std::string_view line);
 
 // Appends, byte for byte, what the file open at `fd` holds from `offset` to its end.
-void text_append_from(text_out& out, int fd, std::int64_t offset);
+// Returns the number of bytes appended.
+std::int64_t text_append_from(text_out& out, int fd, std::int64_t offset);
 
 // Writes bytes as they are: text whose line ends are CR LF already.
 void text_write_bytes(text_out& out, std::string_view bytes);

@@ -40,7 +40,9 @@ void adopt_files(run_state& run, const dir_entry& entry, const listing_table& ta
     const run_settings& s = run.cfg.settings;
     for (size_t k = 0; k < dl.dlist.size(); ++k) {
         const std::string& name = dl.dlist[k];
-        if (table.names.uses[dl.use[k]].lines != 0)
+        // A file the BBS listed since the first read is listed.
+        const name_use& use = table.names.uses[dl.use[k]];
+        if (use.lines != 0 || use.named_later)
             continue;
         if (!s.adopt) {
             log_line(run.log, "+ No Adoption: %s would have been adopted\n", {name});

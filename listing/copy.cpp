@@ -2,9 +2,10 @@
 #include "listing/name_field.h"
 #include "listing/rewrite.h"
 
-int copy_listing(run_state& run, const listing_table& table, text_in& fp_in, text_out& fp_out,
-                 area_summary* sum)
+copy_result copy_listing(run_state& run, listing_table& table, text_in& fp_in, text_out& fp_out,
+                         area_summary* sum)
 {
+    copy_result got;
     std::string spill;
     std::string_view line;
     bool ended;
@@ -14,13 +15,16 @@ int copy_listing(run_state& run, const listing_table& table, text_in& fp_in, tex
         reserve_summary(*sum, fp_in.size);
     while (text_read_view(fp_in, spill, line, ended)) {
         std::string_view name = name_field(line);
-        const name_use* use = nullptr;
+        name_use* use = nullptr;
         // The line is the one the first read entered, unless the listing changed in between.
         bool as_first_read = true;
         if (!name.empty()) {
             size_t i = named++;
             as_first_read = i < table.files.size() && table.files[i] == name;
+            got.moved = got.moved || (!as_first_read && i < table.files.size());
             use = as_first_read ? &table.names.uses[table.use[i]] : find_name(table.names, dos_upper(name));
+            if (use != nullptr && !as_first_read)
+                use->named_later = true;
             if (use != nullptr && use->present) {
                 keep = kept_by_dupes(table, i);
             } else if (run.cfg.settings.miss) {
@@ -36,7 +40,9 @@ int copy_listing(run_state& run, const listing_table& table, text_in& fp_in, tex
         if (sum != nullptr)
             note_listing_line(*sum, line, name, use, as_first_read);
     }
+    got.moved = got.moved || named < table.files.size();
     if (sum != nullptr)
         note_listing_end(*sum, fp_in.err == 0, named == table.files.size());
-    return fp_in.err;
+    got.err = fp_in.err;
+    return got;
 }

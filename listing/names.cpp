@@ -70,3 +70,8 @@ const name_use* find_name(const name_table& t, std::string_view upper)
     size_t i = probe(t, upper, hash_of(upper));
     return t.slots[i] == 0 ? nullptr : &t.uses[(t.slots[i] & 0xffffffffu) - 1];
 }
+
+name_use* find_name(name_table& t, std::string_view upper)
+{
+    return const_cast<name_use*>(find_name(static_cast<const name_table&>(t), upper));
+}

@@ -19,6 +19,7 @@ struct name_use {
     std::uint32_t passed = 0;  // of them, those the duplicate check has gone past
     bool present = false;      // the directory list holds the file
     std::uint32_t dir_file = no_dir_file;  // its place in the directory list
+    bool named_later = false;  // a line the first read did not find names it
 };
 
 struct name_table {
@@ -36,3 +37,4 @@ std::uint32_t enter_name(name_table& t, std::string_view upper);
 
 // The entry of the upper-case name, or nullptr.
 const name_use* find_name(const name_table& t, std::string_view upper);
+name_use* find_name(name_table& t, std::string_view upper);

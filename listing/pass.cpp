@@ -144,9 +144,10 @@ bool commit_listing(run_state& run, folder& dir, const pass_paths& p)
 // disk before it takes the listing's name, and the name after. It replaces the listing
 // only if that is still the file the pass read, and whatever the BBS appended to it in
 // the moment between that check and the rename is appended to the new listing too.
-// Returns whether the new listing took the listing's place.
+// Returns whether the new listing took the listing's place; `added` says whether it
+// got lines the BBS appended meanwhile.
 bool replace_listing(run_state& run, folder& dir, const pass_paths& p, const listing_seen& seen,
-                     text_out& fp_out)
+                     text_out& fp_out, bool& added)
 {
     if (int err = text_sync(fp_out); err != 0) {
         finish_temp(run, p, fp_out);
@@ -165,7 +166,7 @@ bool replace_listing(run_state& run, folder& dir, const pass_paths& p, const lis
         return false;
     }
     if (old_listing.open())
-        text_append_from(fp_out, old_listing.fd, seen.read_end);
+        added = text_append_from(fp_out, old_listing.fd, seen.read_end) > 0;
     int err = text_sync(fp_out);
     if (int close_err = text_close(fp_out); err == 0)
         err = close_err;
@@ -195,6 +196,48 @@ bool finish_interrupted_commit(run_state& run, folder& dir, const pass_paths& p)
     }
     log_line(run.log, "# Writing %s to %s, left there by an interrupted run.\n", {p.temppath, p.newpath});
     return true;
+}
+
+// Adopts the unlisted files and puts the new listing in place: over the listing in
+// WRITE mode, as the target otherwise. Returns whether it replaced the listing; `added`
+// as for replace_listing.
+bool write_new_listing(run_state& run, const dir_entry& entry, const listing_table& table, const dir_list& dl,
+                       folder& dir, const pass_paths& p, const listing_seen& seen, text_out& fp_out,
+                       area_summary* sum, bool& added)
+{
+    const run_settings& s = run.cfg.settings;
+    adopt_files(run, entry, table, dl, dir, fp_out, sum);
+    keep_owner(run, p, seen, fp_out);
+    if (same_dos_name(s.newname, s.listfile))
+        return replace_listing(run, dir, p, seen, fp_out, added);
+    if (!finish_temp(run, p, fp_out))
+        discard_temp(dir, fp_out);
+    else if (commit_listing(run, dir, p))
+        log_line(run.log, "# Writing %s to %s.\n", {p.temppath, p.newpath});
+    return false;
+}
+
+// The lists show the listing that stands after the pass: where the copy found other
+// lines than the first read, or the BBS changed the listing after the copy, it is read
+// once more for them.
+void finish_summary(run_state& run, const folder& dir, const pass_paths& p, const listing_table& table,
+                    const listing_seen& seen, bool added, area_summary& sum)
+{
+    unique_fd now;
+    if (sum.replaced ? added : !listing_unchanged(run, dir, seen, now))
+        note_listing_changed(sum);
+    if (reread_wanted(sum))
+        reread_for_lists(run, dir, p.filename, table, sum);
+}
+
+// Whether the duplicate check dropped any line.
+bool removes_duplicates(const listing_table& table)
+{
+    for (size_t i = 0; i < table.files.size(); ++i) {
+        if (!kept_by_dupes(table, i))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -252,30 +295,36 @@ void process_dir(run_state& run, const dir_entry& entry, area_summary* sum)
         start_summary(*sum, dl);
 
     listing_seen seen;
+    bool moved = false;  // the copy found lines in other places than the first read
+    bool added = false;  // the new listing got lines the BBS appended after the copy
     bool copied = open_listing(run, dir, p, fp_in, true) &&
                   read_whole(run, p, fp_in, [&](text_in& in) {
-                      int err = copy_listing(run, table, in, fp_out, sum);
+                      copy_result got = copy_listing(run, table, in, fp_out, sum);
                       seen = seen_of(in);
-                      return err;
+                      moved = got.moved;
+                      return got.err;
                   });
     if (!copied) {
         discard_temp(dir, fp_out);
         return;
     }
-    adopt_files(run, entry, table, dl, dir, fp_out, sum);
-    keep_owner(run, p, seen, fp_out);
-
-    if (same_dos_name(s.newname, s.listfile)) {
-        bool replaced = replace_listing(run, dir, p, seen, fp_out);
+    if (moved && removes_duplicates(table)) {
+        // The duplicates to drop were found at the places of the first read's lines,
+        // which now hold others: dropping by them could lose a line the BBS wrote.
+        discard_temp(dir, fp_out);
+        if (same_dos_name(s.newname, s.listfile))
+            log_line(run.log, "! %s changed during the pass and was left as it was; the next run takes it.\n",
+                     {p.filename});
+        else
+            log_line(run.log, "! %s changed during the pass, so %s was not written; the next run writes it.\n",
+                     {p.filename, p.newpath});
+    } else {
+        bool replaced = write_new_listing(run, entry, table, dl, dir, p, seen, fp_out, sum, added);
         // The one flag that says which listing stands after the pass, for the file
         // lists: the new one only where it replaced the listing itself.
         if (sum != nullptr)
             sum->replaced = replaced;
-    } else if (!finish_temp(run, p, fp_out)) {
-        discard_temp(dir, fp_out);
-    } else if (commit_listing(run, dir, p)) {
-        log_line(run.log, "# Writing %s to %s.\n", {p.temppath, p.newpath});
     }
-    if (sum != nullptr && reread_wanted(*sum))
-        reread_for_lists(run, dir, p.filename, table, *sum);
+    if (sum != nullptr)
+        finish_summary(run, dir, p, table, seen, added, *sum);
 }

@@ -8,13 +8,21 @@
 #include "listing/tables.h"
 #include "config/run_state.h"
 
+// What the copy found.
+struct copy_result {
+    int err = 0;  // the read error, or 0
+    // Named lines other than the first read found in their places, or fewer of them:
+    // the listing changed in between, and not only by lines added at its end.
+    bool moved = false;
+};
+
 // Copies the listing's lines to the new listing: a line whose file is present is kept
 // unless it is a removed duplicate; a line whose file is missing is reported, and
 // dropped in MISSING mode. A line that names no file goes with the named line above
-// it. Every line written ends in a line end. With a summary, every line read is noted
-// in it. Returns 0 or the read error.
-int copy_listing(run_state& run, const listing_table& table, text_in& fp_in, text_out& fp_out,
-                 area_summary* sum);
+// it. Every line written ends in a line end. A file named only by lines the first read
+// did not find is marked `named_later`. With a summary, every line read is noted in it.
+copy_result copy_listing(run_state& run, listing_table& table, text_in& fp_in, text_out& fp_out,
+                         area_summary* sum);
 
 // Appends an entry for every file the listing does not name (ADOPT), or reports it.
 // In DIZ mode an adopted archive's own description file describes it. With a summary,

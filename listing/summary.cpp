@@ -131,6 +131,12 @@ void note_listing_end(area_summary& s, bool read_ok, bool as_first_read)
     s.told = s.on_final && read_ok && s.as_first_read;
 }
 
+void note_listing_changed(area_summary& s)
+{
+    s.as_first_read = false;
+    s.told = false;
+}
+
 bool reread_wanted(const area_summary& s)
 {
     return s.on_final && s.listing_read && !s.as_first_read;

@@ -93,8 +93,11 @@ void note_listing_line(area_summary& s, std::string_view line, std::string_view 
 // whether that end is where the first read found it (as many named lines).
 void note_listing_end(area_summary& s, bool read_ok, bool as_first_read);
 
+// The listing is no longer the file the copy read: the BBS changed it since.
+void note_listing_changed(area_summary& s);
+
 // Whether the pass must read the listing once more for the lists: the copy found
-// other named lines than the first read, and told what it could not be sure of.
+// other named lines than the first read, or the listing changed after the copy.
 bool reread_wanted(const area_summary& s);
 
 // Makes the summary ready to note the listing once more, keeping every entry: what

@@ -110,6 +110,50 @@ TEST(Company, ALineAddedDuringAWritePassIsNeverLost)
     expect_files_stay(t, a);
 }
 
+// The BBS may rewrite a listing between the pass's two reads, here putting a line above
+// the others. The copy keeps what it finds and adopts no file the BBS listed; where the
+// first read's duplicates would be dropped by their places, which now hold other lines,
+// no new listing is put in place.
+TEST(Company, ALineTheBbsPutsAboveOthersBetweenTheReadsIsKept)
+{
+    const std::string first =
+        "  ---- Header ----\r\n\r\nONE.ZIP  one\r\nTWO.ZIP  two\r\nONE.ZIP  one again\r\nTHREE.ZIP  three\r\n";
+    const std::string added = "FOUR.ZIP  four, a new upload\r\n";
+    struct {
+        const char* switches;
+        const char* target;  // the new listing, where it is written
+        const char* message;
+    } cases[] = {
+        {"WRITE\n", "FILES.BBS", nullptr},
+        {"WRITE\nNODUPE\n", nullptr,
+         "! A\\FILES.BBS changed during the pass and was left as it was; the next run takes it."},
+        {"NODUPE\n", nullptr,
+         "! A\\FILES.BBS changed during the pass, so A\\FILES.NEW was not written; the next run writes it."},
+        {"", "FILES.NEW", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.switches);
+        temp_dir t;
+        for (const char* name : {"ONE.ZIP", "TWO.ZIP", "THREE.ZIP", "FOUR.ZIP"})
+            write_file(t / ("A/" + std::string(name)), "x", recent);
+        write_file(t / "A/FILES.BBS", first);
+        write_config(t, "ZORVANE", std::string(c.switches) + "DIR 30 A\n");
+        run_options opt = at_moment("read:2:1", t / "A/FILES.BBS", added);
+        opt.env.push_back("MOMENT_PLACE=start");
+        ASSERT_EQ(run_zorvane(t.path, {}, opt).exit_code, 0);
+
+        EXPECT_EQ(read_file(t / "A/FILES.BBS"), added + first);
+        if (c.target != nullptr) {
+            EXPECT_EQ(read_file(t / ("A/" + std::string(c.target))), added + first);
+        }
+        EXPECT_FALSE(file_exists(t / "A/FILES.NEW") && c.target == nullptr);
+        EXPECT_FALSE(file_exists(t / "A/ZORVANE.$$$"));
+        EXPECT_TRUE(logged(t, "ZORVANE", "+").empty());
+        EXPECT_EQ(logged(t, "ZORVANE", "!"),
+                  c.message == nullptr ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+    }
+}
+
 TEST(Company, AListingTheBbsStartsAtTheRenameIsNotReplaced)
 {
     temp_dir t;

@@ -317,7 +317,8 @@ TEST(Lists, AnAreaWrittenEarlyIsTakenBackWhenItsListingChangesOrFails)
         const char* what;
         const char* switches;
         const char* text;  // added at the copy's eighth read
-        const char* fail;  // the read that fails
+        const char* fail;  // the read that fails: the pass opens the listing to read it, to copy
+                           // it, to see that it stands unchanged, and for the lists
         std::string area;  // the area's entries and count line
         std::string total;
         const char* message;  // the log's line for a failed read
@@ -328,7 +329,7 @@ TEST(Lists, AnAreaWrittenEarlyIsTakenBackWhenItsListingChangesOrFails)
          "Total: 20001 files, 20001 bytes in 2 areas\n", nullptr},
         {"a read that fails", "", nullptr, "read:2:8", failed, "Total: 1 file, 1 byte in 2 areas\n",
          "! Unable to read A\\FILES.BBS file"},
-        {"a line added, and the listing's read for the lists fails", "", added, "read:3:1", failed,
+        {"a line added, and the listing's read for the lists fails", "", added, "read:4:1", failed,
          "Total: 1 file, 1 byte in 2 areas\n",
          "! A\\FILES.BBS changed during the pass and could not be read again for the file lists: "},
     };
@@ -368,6 +369,36 @@ TEST(Lists, AnAreaWrittenEarlyIsTakenBackWhenItsListingChangesOrFails)
         }
         EXPECT_EQ(l.file("ALL.TXT"), crlf("A\\\n==\n" + c.area + "\n" + area_b + c.total));
         EXPECT_TRUE(l.hidden(".").empty());
+    }
+}
+
+// A listing the BBS changes after the copy has read it: in WRITE mode the pass leaves
+// it as it is, or carries the lines added to the new listing just before its rename;
+// in either mode the lists show the listing that stands.
+TEST(Lists, AListingChangedAfterTheCopyIsShownAsItStands)
+{
+    struct {
+        const char* switches;
+        const char* moment;
+    } cases[] = {{"", "rename"}, {"WRITE\n", "sync"}, {"WRITE\n", "rename"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.switches) + c.moment);
+        lists_test l;
+        write_file(l.t / "B/FILES.BBS", crlf("X.ZIP  x desc\n"));
+        write_file(l.t / "B/X.ZIP", "x", local_noon(2024, 3, 10));
+        run_options opt;
+        opt.env = {"LD_PRELOAD=" ZORVANE_MOMENTS, std::string("MOMENT_AT=") + c.moment,
+                   "MOMENT_FILE=" + (l.t / "B/FILES.BBS"), "MOMENT_TEXT=X.ZIP  x desc, corrected\r\n"};
+        std::string cfg = std::string(c.switches) + "ALLFILES ALL.TXT\nDIR 30 B\n";
+        ASSERT_EQ(l.run(cfg, local_noon(2024, 3, 27), opt).exit_code, 0);
+        EXPECT_EQ(l.file("B/FILES.BBS"), crlf("X.ZIP  x desc\nX.ZIP  x desc, corrected\n"));
+        EXPECT_EQ(l.file("ALL.TXT"), crlf("B\\\n"
+                                          "==\n"
+                                          "X.ZIP                 1 2024-03-10  x desc, corrected\n"
+                                          "\n"
+                                          "1 file, 1 byte\n"
+                                          "\n"
+                                          "Total: 1 file, 1 byte in 1 area\n"));
     }
 }
 

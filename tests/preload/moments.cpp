@@ -8,6 +8,7 @@
 //                 program's own call.
 //   MOMENT_FILE   the file the line is added to, created if it is absent
 //   MOMENT_TEXT   the bytes added
+//   MOMENT_PLACE  "start": they go at the start of the file, which is rewritten in place
 //   MOMENT_FAIL   "read:O:R": that read fails with EIO
 //   MOMENT_TRACE  a file that gets "fsync PATH" and "rename FROM TO" for each such call
 #include <dlfcn.h>
@@ -42,16 +43,27 @@ F next(const char* name)
     return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
 }
 
-// Opens the file by the real call, so that the opening is not counted as the program's.
+// Adds the text at the end of the file, or with MOMENT_PLACE=start at its start, the
+// file rewritten in place as an editor of the BBS does. Opens the file by the real call,
+// so that the opening is not counted as the program's.
 void append(const char* path, const std::string& text)
 {
     if (path == nullptr)
         return;
+    const char* place = std::getenv("MOMENT_PLACE");
+    bool at_start = place != nullptr && std::strcmp(place, "start") == 0;
     static auto real_open = next<int (*)(const char*, int, ...)>("open");
-    int fd = real_open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    int fd = real_open(path, O_RDWR | O_CREAT | O_CLOEXEC | (at_start ? 0 : O_APPEND), 0644);
     if (fd < 0)
         return;
-    ssize_t ignored = ::write(fd, text.data(), text.size());
+    std::string bytes = text;
+    if (at_start) {
+        std::string chunk(1 << 16, '\0');
+        ssize_t n;
+        for (off_t at = 0; (n = ::pread(fd, chunk.data(), chunk.size(), at)) > 0; at += n)
+            bytes.append(chunk.data(), static_cast<size_t>(n));
+    }
+    ssize_t ignored = at_start ? ::pwrite(fd, bytes.data(), bytes.size(), 0) : ::write(fd, bytes.data(), bytes.size());
     (void)ignored;
     ::close(fd);
 }
