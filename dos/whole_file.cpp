@@ -76,14 +76,15 @@ void whole_rewind(whole_file& f, std::uint64_t at)
         return;
     std::uint64_t back = f.written - at;
     f.written = at;
+    f.started = std::min(f.started, at);
     if (back <= f.out.buf.size()) {
         f.out.buf.resize(f.out.buf.size() - static_cast<size_t>(back));
         return;
     }
     f.out.buf.clear();
-    if (::ftruncate(f.out.fd.fd, static_cast<off_t>(at)) != 0 || ::lseek(f.out.fd.fd, static_cast<off_t>(at), SEEK_SET) < 0)
+    auto offset = static_cast<off_t>(at);
+    if (::ftruncate(f.out.fd.fd, offset) != 0 || ::lseek(f.out.fd.fd, offset, SEEK_SET) < 0)
         f.out.err = errno;
-    f.started = std::min(f.started, at);
 }
 
 void whole_start(whole_file& f)

@@ -36,15 +36,17 @@ struct file_list {
 
 struct file_lists {
     std::vector<file_list> lists;
-    // The entries go to the writer's thread, which alone touches `lists` and the
-    // area's heading below between open_lists and finish_lists.
-    list_writer writer;
     bool area_handed = false;  // the passes' side: the area's beginning is handed over
 
     // The area's beginning, written with its first file to show.
     std::string area_title;
     std::string area_header;
     size_t area_header_lines = 0;
+
+    // The entries go to the writer's thread, which alone touches `lists` and the
+    // area's heading above between open_lists and finish_lists. Last, so that the
+    // thread is stopped before what it touches is destroyed.
+    list_writer writer;
 };
 
 // Begins the lists the configuration asks for, and makes their files the run's own,
