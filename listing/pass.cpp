@@ -230,11 +230,12 @@ void finish_summary(run_state& run, const folder& dir, const pass_paths& p, cons
         reread_for_lists(run, dir, p.filename, table, sum);
 }
 
-// Whether the duplicate check dropped any line.
+// Whether the copy drops any line as a duplicate: the duplicate check's marks count
+// only for files that are present.
 bool removes_duplicates(const listing_table& table)
 {
     for (size_t i = 0; i < table.files.size(); ++i) {
-        if (!kept_by_dupes(table, i))
+        if (!kept_by_dupes(table, i) && table.names.uses[table.use[i]].present)
             return true;
     }
     return false;
@@ -297,13 +298,19 @@ void process_dir(run_state& run, const dir_entry& entry, area_summary* sum)
     listing_seen seen;
     bool moved = false;  // the copy found lines in other places than the first read
     bool added = false;  // the new listing got lines the BBS appended after the copy
-    bool copied = open_listing(run, dir, p, fp_in, true) &&
-                  read_whole(run, p, fp_in, [&](text_in& in) {
-                      copy_result got = copy_listing(run, table, in, fp_out, sum);
-                      seen = seen_of(in);
-                      moved = got.moved;
-                      return got.err;
-                  });
+    bool copied = open_listing(run, dir, p, fp_in, true);
+    if (copied && !fp_in.fd.open()) {
+        // A listing that is not there is an empty one, read to its end.
+        moved = !table.files.empty();
+        if (sum != nullptr)
+            note_listing_end(*sum, true, !moved);
+    }
+    copied = copied && read_whole(run, p, fp_in, [&](text_in& in) {
+        copy_result got = copy_listing(run, table, in, fp_out, sum);
+        seen = seen_of(in);
+        moved = got.moved;
+        return got.err;
+    });
     if (!copied) {
         discard_temp(dir, fp_out);
         return;

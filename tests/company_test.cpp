@@ -112,30 +112,36 @@ TEST(Company, ALineAddedDuringAWritePassIsNeverLost)
 
 // The BBS may rewrite a listing between the pass's two reads, here putting a line above
 // the others. The copy keeps what it finds and adopts no file the BBS listed; where the
-// first read's duplicates would be dropped by their places, which now hold other lines,
-// no new listing is put in place.
+// first read's duplicates of present files would be dropped by their places, which now
+// hold other lines, no new listing is put in place. A missing file's lines the first
+// read did not see at their places are kept: the next run judges them.
 TEST(Company, ALineTheBbsPutsAboveOthersBetweenTheReadsIsKept)
 {
-    const std::string first =
-        "  ---- Header ----\r\n\r\nONE.ZIP  one\r\nTWO.ZIP  two\r\nONE.ZIP  one again\r\nTHREE.ZIP  three\r\n";
+    const std::string header = "  ---- Header ----\r\n\r\n";
+    const std::string present_twice = header + "ONE.ZIP  one\r\nTWO.ZIP  two\r\nONE.ZIP  one again\r\nTHREE.ZIP  three\r\n";
+    const std::string missing_twice =
+        header + "FIVE.ZIP  five\r\nONE.ZIP  one\r\nFIVE.ZIP  five again\r\nTWO.ZIP  two\r\nTHREE.ZIP  three\r\n";
     const std::string added = "FOUR.ZIP  four, a new upload\r\n";
     struct {
         const char* switches;
-        const char* target;  // the new listing, where it is written
+        const std::string& first;  // the listing the first read finds
+        const char* target;        // the new listing, where it is written
         const char* message;
     } cases[] = {
-        {"WRITE\n", "FILES.BBS", nullptr},
-        {"WRITE\nNODUPE\n", nullptr,
+        {"WRITE\n", present_twice, "FILES.BBS", nullptr},
+        {"WRITE\nNODUPE\n", present_twice, nullptr,
          "! A\\FILES.BBS changed during the pass and was left as it was; the next run takes it."},
-        {"NODUPE\n", nullptr,
+        {"NODUPE\n", present_twice, nullptr,
          "! A\\FILES.BBS changed during the pass, so A\\FILES.NEW was not written; the next run writes it."},
-        {"", "FILES.NEW", nullptr},
+        {"", present_twice, "FILES.NEW", nullptr},
+        {"NODUPE\n", missing_twice, "FILES.NEW", nullptr},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.switches);
+        SCOPED_TRACE(c.switches + c.first);
         temp_dir t;
         for (const char* name : {"ONE.ZIP", "TWO.ZIP", "THREE.ZIP", "FOUR.ZIP"})
             write_file(t / ("A/" + std::string(name)), "x", recent);
+        const std::string& first = c.first;
         write_file(t / "A/FILES.BBS", first);
         write_config(t, "ZORVANE", std::string(c.switches) + "DIR 30 A\n");
         run_options opt = at_moment("read:2:1", t / "A/FILES.BBS", added);
@@ -152,6 +158,21 @@ TEST(Company, ALineTheBbsPutsAboveOthersBetweenTheReadsIsKept)
         EXPECT_EQ(logged(t, "ZORVANE", "!"),
                   c.message == nullptr ? std::vector<std::string>{} : std::vector<std::string>{c.message});
     }
+}
+
+// A line the BBS adds between the pass's reads may name a file uploaded after the
+// directory was read: MISSING does not drop it.
+TEST(Company, ALineForAFileUploadedAfterTheDirectoryWasReadIsKept)
+{
+    temp_dir t;
+    write_file(t / "A/ONE.ZIP", "x", recent);
+    write_file(t / "A/FILES.BBS", "ONE.ZIP  one\r\n");
+    write_config(t, "ZORVANE", "WRITE\nDIR 30 A\n");
+    const std::string added = "FIVE.ZIP  five, just uploaded\r\n";
+    ASSERT_EQ(run_zorvane(t.path, {}, at_moment("read:2:1", t / "A/FILES.BBS", added)).exit_code, 0);
+    EXPECT_EQ(read_file(t / "A/FILES.BBS"), "ONE.ZIP  one\r\n" + added);
+    EXPECT_EQ(logged(t, "ZORVANE", "*"), std::vector<std::string>{"* Missing file noted: FIVE.ZIP  five, just uploaded"});
+    EXPECT_TRUE(logged(t, "ZORVANE", "!").empty());
 }
 
 TEST(Company, AListingTheBbsStartsAtTheRenameIsNotReplaced)

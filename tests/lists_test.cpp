@@ -374,24 +374,33 @@ TEST(Lists, AnAreaWrittenEarlyIsTakenBackWhenItsListingChangesOrFails)
 
 // A listing the BBS changes after the copy has read it: in WRITE mode the pass leaves
 // it as it is, or carries the lines added to the new listing just before its rename;
-// in either mode the lists show the listing that stands.
+// in either mode the lists show the listing that stands, also one the BBS began then.
 TEST(Lists, AListingChangedAfterTheCopyIsShownAsItStands)
 {
     struct {
         const char* switches;
         const char* moment;
-    } cases[] = {{"", "rename"}, {"WRITE\n", "sync"}, {"WRITE\n", "rename"}};
+        const char* listing;  // before the run; none: there is none
+    } cases[] = {
+        {"", "rename", "X.ZIP  x desc\r\n"},
+        {"WRITE\n", "sync", "X.ZIP  x desc\r\n"},
+        {"WRITE\n", "rename", "X.ZIP  x desc\r\n"},
+        {"", "rename", nullptr},
+        {"WRITE\n", "sync", nullptr},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.switches) + c.moment);
+        SCOPED_TRACE(std::string(c.switches) + c.moment + (c.listing == nullptr ? " no listing" : ""));
         lists_test l;
-        write_file(l.t / "B/FILES.BBS", crlf("X.ZIP  x desc\n"));
+        std::string before = c.listing == nullptr ? "" : c.listing;
+        if (c.listing != nullptr)
+            write_file(l.t / "B/FILES.BBS", before);
         write_file(l.t / "B/X.ZIP", "x", local_noon(2024, 3, 10));
         run_options opt;
         opt.env = {"LD_PRELOAD=" ZORVANE_MOMENTS, std::string("MOMENT_AT=") + c.moment,
                    "MOMENT_FILE=" + (l.t / "B/FILES.BBS"), "MOMENT_TEXT=X.ZIP  x desc, corrected\r\n"};
         std::string cfg = std::string(c.switches) + "ALLFILES ALL.TXT\nDIR 30 B\n";
         ASSERT_EQ(l.run(cfg, local_noon(2024, 3, 27), opt).exit_code, 0);
-        EXPECT_EQ(l.file("B/FILES.BBS"), crlf("X.ZIP  x desc\nX.ZIP  x desc, corrected\n"));
+        EXPECT_EQ(l.file("B/FILES.BBS"), before + "X.ZIP  x desc, corrected\r\n");
         EXPECT_EQ(l.file("ALL.TXT"), crlf("B\\\n"
                                           "==\n"
                                           "X.ZIP                 1 2024-03-10  x desc, corrected\n"
