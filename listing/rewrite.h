@@ -18,9 +18,10 @@ struct copy_result {
 
 // Copies the listing's lines to the new listing: a line whose file is present is kept
 // unless it is a removed duplicate; a line whose file is missing is reported, and
-// dropped in MISSING mode unless the first read did not see it. A line that names no file goes with the named line above
-// it. Every line written ends in a line end. A file named only by lines the first read
-// did not find is marked `named_later`. With a summary, every line read is noted in it.
+// dropped in MISSING mode. A line that names no file goes with the named line above
+// it. Every line written ends in a line end. A line the first read did not find at its
+// place is judged by no duplicate mark and not dropped as missing, and a file it names
+// is marked `named_later`. With a summary, every line read is noted in it.
 copy_result copy_listing(run_state& run, listing_table& table, text_in& fp_in, text_out& fp_out,
                          area_summary* sum);
 

@@ -118,7 +118,8 @@ TEST(Company, ALineAddedDuringAWritePassIsNeverLost)
 TEST(Company, ALineTheBbsPutsAboveOthersBetweenTheReadsIsKept)
 {
     const std::string header = "  ---- Header ----\r\n\r\n";
-    const std::string present_twice = header + "ONE.ZIP  one\r\nTWO.ZIP  two\r\nONE.ZIP  one again\r\nTHREE.ZIP  three\r\n";
+    const std::string present_twice =
+        header + "ONE.ZIP  one\r\nTWO.ZIP  two\r\nONE.ZIP  one again\r\nTHREE.ZIP  three\r\n";
     const std::string missing_twice =
         header + "FIVE.ZIP  five\r\nONE.ZIP  one\r\nFIVE.ZIP  five again\r\nTWO.ZIP  two\r\nTHREE.ZIP  three\r\n";
     const std::string added = "FOUR.ZIP  four, a new upload\r\n";
@@ -171,7 +172,8 @@ TEST(Company, ALineForAFileUploadedAfterTheDirectoryWasReadIsKept)
     const std::string added = "FIVE.ZIP  five, just uploaded\r\n";
     ASSERT_EQ(run_zorvane(t.path, {}, at_moment("read:2:1", t / "A/FILES.BBS", added)).exit_code, 0);
     EXPECT_EQ(read_file(t / "A/FILES.BBS"), "ONE.ZIP  one\r\n" + added);
-    EXPECT_EQ(logged(t, "ZORVANE", "*"), std::vector<std::string>{"* Missing file noted: FIVE.ZIP  five, just uploaded"});
+    EXPECT_EQ(logged(t, "ZORVANE", "*"),
+              std::vector<std::string>{"* Missing file noted: FIVE.ZIP  five, just uploaded"});
     EXPECT_TRUE(logged(t, "ZORVANE", "!").empty());
 }
 
