@@ -25,12 +25,13 @@ copy_result copy_listing(run_state& run, listing_table& table, text_in& fp_in, t
             use = as_first_read ? &table.names.uses[table.use[i]] : find_name(table.names, dos_upper(name));
             if (use != nullptr && !as_first_read)
                 use->named_later = true;
+            // A line the first read did not see may name a file uploaded after the
+            // directory was read: it is only noted, and the next run judges it.
+            bool drop_missing = run.cfg.settings.miss && as_first_read;
             if (use != nullptr && use->present) {
                 // The duplicate check marked the first read's lines by their places.
                 keep = !as_first_read || kept_by_dupes(table, i);
-            } else if (run.cfg.settings.miss && as_first_read) {
-                // A line the first read did not see may name a file uploaded after the
-                // directory was read: it is only noted, and the next run judges it.
+            } else if (drop_missing) {
                 log_line(run.log, "* Missing file: %s\n", {line});
                 keep = false;
             } else {
