@@ -14,6 +14,7 @@ int fd_state(int fd, file_state& st)
     st.ino = s.st_ino;
     st.size = s.st_size;
     st.mtime_ns = static_cast<std::int64_t>(s.st_mtim.tv_sec) * 1000000000 + s.st_mtim.tv_nsec;
+    st.ctime_ns = static_cast<std::int64_t>(s.st_ctim.tv_sec) * 1000000000 + s.st_ctim.tv_nsec;
     st.uid = s.st_uid;
     st.gid = s.st_gid;
     st.mode = s.st_mode & 07777;
@@ -22,7 +23,12 @@ int fd_state(int fd, file_state& st)
 
 bool same_file_unchanged(const file_state& a, const file_state& b)
 {
-    return a.dev == b.dev && a.ino == b.ino && a.size == b.size && a.mtime_ns == b.mtime_ns;
+    return same_file(a, b) && a.size == b.size && a.mtime_ns == b.mtime_ns && a.ctime_ns == b.ctime_ns;
+}
+
+bool same_file(const file_state& a, const file_state& b)
+{
+    return a.dev == b.dev && a.ino == b.ino;
 }
 
 int fd_take_owner(int fd, const file_state& like, file_state& now)

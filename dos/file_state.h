@@ -11,6 +11,7 @@ struct file_state {
     ino_t ino = 0;
     std::int64_t size = 0;
     std::int64_t mtime_ns = 0;  // to the precision the host keeps
+    std::int64_t ctime_ns = 0;  // the last change of the file or its inode, which no program can set back
     uid_t uid = 0;
     gid_t gid = 0;
     mode_t mode = 0;            // the permission bits
@@ -19,8 +20,12 @@ struct file_state {
 // The state of the file open at `fd`. Returns 0 or the host's error number.
 int fd_state(int fd, file_state& st);
 
-// Whether two states are of one file, unchanged: same file, size and last-write time.
+// Whether two states are of one file, unchanged: same file, size, last-write time and
+// last change.
 bool same_file_unchanged(const file_state& a, const file_state& b);
+
+// Whether two states are of one file, changed or not.
+bool same_file(const file_state& a, const file_state& b);
 
 // Gives the file open at `fd` the owner, group and permission bits of `like`, as far as
 // the host lets this process: the owner only for root, the group for a member of it.

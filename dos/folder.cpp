@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -31,10 +32,25 @@ bool exists_exactly(const folder& f, std::string_view name)
     return ::fstatat(f.dir_fd.fd, std::string(name).c_str(), &st, 0) == 0;
 }
 
+// Before the folder is read: the name as written, in upper case or in lower case.
+std::string host_name_unread(const folder& f, std::string_view name)
+{
+    std::string lower(name);
+    for (char& c : lower)
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    for (const std::string& spelling : {std::string(name), dos_upper(name), lower}) {
+        if (exists_exactly(f, spelling))
+            return spelling;
+    }
+    return {};
+}
+
 // The host spelling that an operation on `name` works on, or empty when none exists;
 // `e` is the entry that stands for the name, or nullptr.
 std::string host_name_of(const folder& f, std::string_view name, const folder_entry* e)
 {
+    if (!f.read)
+        return host_name_unread(f, name);
     if (e != nullptr && (e->host_name == name || !e->respelled))
         return e->host_name;
     // Only another spelling listed with it, or a file not listed at all, can exist
@@ -170,10 +186,15 @@ int folder_open(std::string_view dos_dir, folder& f)
     if (fd < 0)
         return errno;
     f.dir_fd = unique_fd(fd);
-    // Locked before it is read, so that what the pass sees is what the run before it left.
-    if (int err = lock_dir(fd); err != 0)
-        return err;
-    int listing_fd = ::dup(fd);
+    return lock_dir(fd);
+}
+
+int folder_read(folder& f)
+{
+    f.entries.clear();
+    f.by_upper.clear();
+    f.read = true;
+    int listing_fd = ::dup(f.dir_fd.fd);
     if (listing_fd < 0)
         return errno;
     DIR* d = ::fdopendir(listing_fd);
@@ -182,6 +203,7 @@ int folder_open(std::string_view dos_dir, folder& f)
         ::close(listing_fd);
         return err;
     }
+    ::rewinddir(d);  // the copy of the descriptor shares the offset an earlier read left
     errno = 0;
     while (const dirent* e = ::readdir(d)) {
         std::string_view n = e->d_name;
@@ -197,6 +219,11 @@ int folder_open(std::string_view dos_dir, folder& f)
     for (size_t i = 0; i < f.entries.size(); ++i)
         index_entry(f, i);
     return err;
+}
+
+std::string folder_host_name(const folder& f, std::string_view name)
+{
+    return host_name_of(f, name);
 }
 
 std::string folder_path(const folder& f, std::string_view name)
@@ -237,6 +264,12 @@ int folder_remove(folder& f, std::string_view name)
         return errno;
     forget(f, it, host);
     return 0;
+}
+
+int folder_removable(const folder& f, std::string_view name)
+{
+    const folder_entry* e = lookup(f, name);
+    return removable(f, e, host_name_of(f, name, e));
 }
 
 int folder_rename(folder& f, std::string_view from, std::string_view to)
@@ -285,10 +318,52 @@ int folder_open_file(const folder& f, std::string_view name, unique_fd& fd)
     std::string host = host_name_of(f, name);
     if (host.empty())
         return ENOENT;
-    int r = ::openat(f.dir_fd.fd, host.c_str(), O_RDONLY | O_CLOEXEC);
+    int r = ::openat(f.dir_fd.fd, host.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (r < 0)
         return errno;
     fd = unique_fd(r);
+    return 0;
+}
+
+bool folder_is_link(const folder& f, std::string_view name)
+{
+    std::string host = host_name_of(f, name);
+    struct stat st;
+    return !host.empty() && ::fstatat(f.dir_fd.fd, host.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISLNK(st.st_mode);
+}
+
+int folder_writable(const folder& f)
+{
+    struct statvfs vfs;
+    if (::fstatvfs(f.dir_fd.fd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY))
+        return EROFS;
+    struct stat st;
+    if (::fstat(f.dir_fd.fd, &st) != 0)
+        return errno;
+    return (st.st_mode & S_IWUSR) ? 0 : EACCES;
+}
+
+int folder_exchange(const folder& f, std::string_view a, std::string_view b)
+{
+    std::string a_host = host_name_of(f, a), b_host = host_name_of(f, b);
+    if (a_host.empty() || b_host.empty())
+        return ENOENT;
+    if (::renameat2(f.dir_fd.fd, a_host.c_str(), f.dir_fd.fd, b_host.c_str(), RENAME_EXCHANGE) != 0)
+        return errno == ENOSYS ? EINVAL : errno;
+    return 0;
+}
+
+int folder_file_id(const folder& f, std::string_view name, dev_t& dev, ino_t& ino)
+{
+    std::string host = host_name_of(f, name);
+    struct stat st;
+    if (host.empty())
+        return ENOENT;
+    if (::fstatat(f.dir_fd.fd, host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    dev = st.st_dev;
+    ino = st.st_ino;
     return 0;
 }
 

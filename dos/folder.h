@@ -42,23 +42,33 @@ struct folder_entry {
 };
 
 struct folder {
+    bool read = false;  // the names below are those of the directory, read once
     std::string host_dir;
     unique_fd dir_fd;
     std::vector<folder_entry> entries;                   // in the host's order
     std::unordered_map<std::string, size_t> by_upper;    // upper-case name -> entry
 };
 
-// Reads the directory `dos_dir` (a path as configured, empty for the current directory),
-// holding an exclusive lock on it for as long as the folder stays open: two runs must
-// never work on one area at once. The host drops the lock when the process ends, however
-// it ends, so a killed run blocks no later one. EWOULDBLOCK when another process holds
-// the lock; a path holding a NUL byte names no directory (EINVAL). Returns 0 or the
+// Opens the directory `dos_dir` (a path as configured, empty for the current
+// directory), holding an exclusive lock on it for as long as the folder stays open:
+// two runs must never work on one area at once. The host drops the lock when the
+// process ends, however it ends, so a killed run blocks no later one. EWOULDBLOCK when
+// another process holds the lock; the folder is then open all the same, unlocked, and
+// may be read. A path holding a NUL byte names no directory (EINVAL). Returns 0 or the
 // host's error number.
 int folder_open(std::string_view dos_dir, folder& f);
+
+// Reads the names the directory holds now, replacing what an earlier read found.
+// Before the first read, a name is looked up as written, in upper case and in lower
+// case only. Returns 0 or the host's error number.
+int folder_read(folder& f);
 
 // The host path of `name` in the folder: the existing file it names, or the name as
 // written when none exists.
 std::string folder_path(const folder& f, std::string_view name);
+
+// The host spelling of `name`: the existing file it names, or empty when none exists.
+std::string folder_host_name(const folder& f, std::string_view name);
 
 // Whether a file of that name exists in the folder in any spelling.
 bool folder_has(const folder& f, std::string_view name);
@@ -74,6 +84,9 @@ void folder_add(folder& f, std::string_view name);
 // not deleted either (EISDIR). Returns 0 or the host's error number.
 int folder_remove(folder& f, std::string_view name);
 
+// Whether the file `name` could be deleted: 0, or what folder_remove would give.
+int folder_removable(const folder& f, std::string_view name);
+
 // Renames the file `from` to `to`; fails with EEXIST when a file named `to` exists in
 // any spelling, so it never replaces a file, and with EISDIR when `from` is no file. Returns 0 or the host's error number.
 int folder_rename(folder& f, std::string_view from, std::string_view to);
@@ -87,8 +100,26 @@ int folder_rename(folder& f, std::string_view from, std::string_view to);
 // that appears meanwhile (EEXIST). Returns 0 or the host's error number.
 int folder_replace(folder& f, std::string_view from, std::string_view to, int& remove_err);
 
-// Opens the file `name` of the folder for reading (ENOENT when there is none).
+// Opens the file `name` of the folder for reading (ENOENT when there is none), never
+// through a symbolic link (ELOOP).
 int folder_open_file(const folder& f, std::string_view name, unique_fd& fd);
+
+// Whether `name` is a symbolic link in the folder.
+bool folder_is_link(const folder& f, std::string_view name);
+
+// Whether the program may write in the folder: 0, EROFS for a directory on a
+// read-only mount, or EACCES for one whose owner may not write it, which is read-only
+// as under DOS, whoever runs the program.
+int folder_writable(const folder& f);
+
+// Swaps the files `a` and `b` of the folder in one step, each taking the other's name:
+// both names hold a file at every moment. Returns 0 or the host's error number
+// (EINVAL where the file system cannot swap).
+int folder_exchange(const folder& f, std::string_view a, std::string_view b);
+
+// The device and inode of the file `name`, a symbolic link itself where it is one.
+// Returns 0 or the host's error number.
+int folder_file_id(const folder& f, std::string_view name, dev_t& dev, ino_t& ino);
 
 // Forces the directory's entries to the disk, so that a rename survives a power loss.
 int folder_sync(const folder& f);

@@ -21,8 +21,10 @@ ssize_t read_chunk(text_in& in, char* buf)
     do {
         n = ::read(in.fd.fd, buf, chunk_size);
     } while (n < 0 && errno == EINTR);
-    if (n > 0)
+    if (n > 0) {
         in.consumed += n;
+        digest_add(in.digest, buf, static_cast<size_t>(n));
+    }
     return n;
 }
 
@@ -87,7 +89,7 @@ void append_without_cr(std::string& line, const char* p, size_t n)
 
 void write_all(text_out& out, const char* p, size_t n)
 {
-    while (n > 0 && out.err == 0) {
+    while (n > 0 && out.err == 0 && !out.discard) {
         ssize_t w = ::write(out.fd.fd, p, n);
         if (w < 0) {
             if (errno != EINTR)
@@ -105,6 +107,12 @@ void flush(text_out& out)
     out.buf.clear();
 }
 
+// An existing file without owner write permission is read-only, as under DOS.
+int refuse_read_only(int st_result, const struct stat& st)
+{
+    return st_result == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR) ? EACCES : 0;
+}
+
 }  // namespace
 
 int text_open_read(const std::string& path, text_in& in)
@@ -115,9 +123,15 @@ int text_open_read(const std::string& path, text_in& in)
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return errno;
-    in.fd = unique_fd(fd);
+    return text_read_fd(unique_fd(fd), in);
+}
+
+int text_read_fd(unique_fd fd, text_in& in)
+{
+    in = text_in{};
+    in.fd = std::move(fd);
     struct stat st;
-    if (::fstat(fd, &st) != 0)
+    if (::fstat(in.fd.fd, &st) != 0)
         return errno;
     if (S_ISDIR(st.st_mode))
         return EISDIR;
@@ -173,8 +187,8 @@ int text_open_write(const std::string& path, open_mode mode, text_out& out)
     if (!host_can_name(path))
         return EINVAL;
     struct stat st;
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR))
-        return EACCES;
+    if (int err = refuse_read_only(::stat(path.c_str(), &st), st); err != 0)
+        return err;
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == open_mode::append ? O_APPEND : O_TRUNC);
     int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0)
@@ -182,6 +196,28 @@ int text_open_write(const std::string& path, open_mode mode, text_out& out)
     out.fd = unique_fd(fd);
     out.buf.reserve(chunk_size);
     return 0;
+}
+
+int text_create_at(int dir_fd, const std::string& name, text_out& out)
+{
+    out = text_out{};
+    if (!host_can_name(name))
+        return EINVAL;
+    struct stat st;
+    if (int err = refuse_read_only(::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW), st); err != 0)
+        return err;
+    int fd = ::openat(dir_fd, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return errno;
+    out.fd = unique_fd(fd);
+    out.buf.reserve(chunk_size);
+    return 0;
+}
+
+void text_open_discard(text_out& out)
+{
+    out = text_out{};
+    out.discard = true;
 }
 
 void text_write(text_out& out, std::string_view text)
@@ -239,7 +275,7 @@ void text_write_bytes(text_out& out, std::string_view bytes)
 int text_sync(text_out& out)
 {
     flush(out);
-    if (out.err == 0 && ::fsync(out.fd.fd) != 0)
+    if (out.err == 0 && !out.discard && ::fsync(out.fd.fd) != 0)
         out.err = errno;
     return out.err;
 }

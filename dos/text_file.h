@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "dos/digest.h"
 #include "dos/fd.h"
 
 // The error of a file whose text a Ctrl-Z ends before the end of the file: what
@@ -24,11 +25,16 @@ struct text_in {
     int err = 0;        // the read error that ended the file, text_cut_short, or 0
     std::int64_t consumed = 0;  // the bytes read from the file, Ctrl-Zs and all
     std::uint64_t size = 0;     // the file's size when it was opened
+    byte_digest digest;         // of the bytes read, as `consumed` counts them
 };
 
 // Opens a host path for reading. A directory cannot be opened (EISDIR); a path
 // holding a NUL byte names no file (EINVAL). Returns 0 or the host's error number.
 int text_open_read(const std::string& path, text_in& in);
+
+// Reads from a file already open at `fd`, which it takes over. Returns 0 or the host's
+// error number (EISDIR for a directory).
+int text_read_fd(unique_fd fd, text_in& in);
 
 // Reads the next line, whatever its length, without its line end; `ended` tells
 // whether a line end followed it (a last line may have none). Returns false at the
@@ -45,6 +51,7 @@ struct text_out {
     unique_fd fd;
     std::string buf;
     int err = 0;  // the first write error, kept until the file is closed
+    bool discard = false;  // written to nowhere: see text_open_discard
 };
 
 enum class open_mode { truncate, append };
@@ -54,6 +61,15 @@ enum class open_mode { truncate, append };
 // path holding a NUL byte names no file (EINVAL).
 // Returns 0 or the host's error number.
 int text_open_write(const std::string& path, open_mode mode, text_out& out);
+
+// Creates or empties the file `name` in the directory open at `dir_fd`, as
+// text_open_write does, but never through a symbolic link (ELOOP): a file the program
+// makes for itself in an area is its own, wherever a link would point.
+int text_create_at(int dir_fd, const std::string& name, text_out& out);
+
+// Makes `out` a file that takes every write and keeps nothing: the output of a pass
+// over an area where nothing may be written.
+void text_open_discard(text_out& out);
 
 // Writes text, each "\n" as CR LF.
 void text_write(text_out& out, std::string_view text);

@@ -8,9 +8,9 @@ constexpr const char* placeholder = "Description missing\n";
 
 // What follows an adopted file's name and padding: in DIZ mode the description the
 // archive carries, else, or when it has none, the placeholder.
-std::string description_of(run_state& run, const dir_entry& entry, const folder& dir, const std::string& name)
+std::string description_of(run_state& run, const run_settings& s, const dir_entry& entry, const folder& dir,
+                           const std::string& name)
 {
-    const run_settings& s = run.cfg.settings;
     if (!s.diz)
         return placeholder;
     std::string raw;
@@ -34,10 +34,9 @@ std::string description_of(run_state& run, const dir_entry& entry, const folder&
 
 }  // namespace
 
-void adopt_files(run_state& run, const dir_entry& entry, const listing_table& table, const dir_list& dl,
-                 const folder& dir, text_out& fp_out, area_summary* sum)
+void adopt_files(run_state& run, const run_settings& s, const dir_entry& entry, const listing_table& table,
+                 const dir_list& dl, const folder& dir, text_out& fp_out, area_summary* sum)
 {
-    const run_settings& s = run.cfg.settings;
     for (size_t k = 0; k < dl.dlist.size(); ++k) {
         const std::string& name = dl.dlist[k];
         // A file the BBS listed since the first read is listed.
@@ -50,7 +49,7 @@ void adopt_files(run_state& run, const dir_entry& entry, const listing_table& ta
         }
         int pad = s.indent - static_cast<int>(name.size());
         std::string written =
-            name + std::string(pad > 0 ? pad : 0, ' ') + description_of(run, entry, dir, name);
+            name + std::string(pad > 0 ? pad : 0, ' ') + description_of(run, s, entry, dir, name);
         text_write(fp_out, written);
         if (sum != nullptr)
             note_adopted(*sum, static_cast<std::uint32_t>(k), name, written);

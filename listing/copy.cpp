@@ -2,8 +2,8 @@
 #include "listing/name_field.h"
 #include "listing/rewrite.h"
 
-copy_result copy_listing(run_state& run, listing_table& table, text_in& fp_in, text_out& fp_out,
-                         area_summary* sum)
+copy_result copy_listing(run_state& run, const run_settings& s, listing_table& table, text_in& fp_in,
+                         text_out& fp_out, area_summary* sum)
 {
     copy_result got;
     std::string spill;
@@ -27,7 +27,7 @@ copy_result copy_listing(run_state& run, listing_table& table, text_in& fp_in, t
                 use->named_later = true;
             // A line the first read did not see may name a file uploaded after the
             // directory was read: it is only noted, and the next run judges it.
-            bool drop_missing = run.cfg.settings.miss && as_first_read;
+            bool drop_missing = s.miss && as_first_read;
             if (use != nullptr && use->present) {
                 // The duplicate check marked the first read's lines by their places.
                 keep = !as_first_read || kept_by_dupes(table, i);

@@ -10,4 +10,4 @@ int read_listing(text_in& fp_in, listing_table& table);
 
 // Reports lines that name the same file (ignoring case), one message per pair of
 // them; with NODUPE it reports and marks every such line but the last instead.
-void find_dupes(run_state& run, listing_table& table);
+void find_dupes(run_state& run, const run_settings& s, listing_table& table);

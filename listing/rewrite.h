@@ -22,11 +22,11 @@ struct copy_result {
 // it. Every line written ends in a line end. A line the first read did not find at its
 // place is judged by no duplicate mark and not dropped as missing, and a file it names
 // is marked `named_later`. With a summary, every line read is noted in it.
-copy_result copy_listing(run_state& run, listing_table& table, text_in& fp_in, text_out& fp_out,
-                         area_summary* sum);
+copy_result copy_listing(run_state& run, const run_settings& s, listing_table& table, text_in& fp_in,
+                         text_out& fp_out, area_summary* sum);
 
 // Appends an entry for every file the listing does not name (ADOPT), or reports it.
 // In DIZ mode an adopted archive's own description file describes it. With a summary,
 // every adopted entry is noted in it.
-void adopt_files(run_state& run, const dir_entry& entry, const listing_table& table, const dir_list& dl,
+void adopt_files(run_state& run, const run_settings& s, const dir_entry& entry, const listing_table& table, const dir_list& dl,
                  const folder& dir, text_out& fp_out, area_summary* sum);

@@ -48,11 +48,11 @@ std::uint16_t age_limit(std::uint16_t curdate, int age)
     return static_cast<std::uint16_t>((units / 384) << 9 | ((units / 32) % 12 + 1) << 5 | units % 32);
 }
 
-void age_file(run_state& run, const dir_entry& entry, folder& dir, dir_list& dl, const find_t& f,
-              std::uint16_t limit)
+void age_file(run_state& run, const run_settings& s, const dir_entry& entry, folder& dir, dir_list& dl,
+              const find_t& f, std::uint16_t limit)
 {
     std::string full = entry.cfg_dir + f.name;
-    if (!run.cfg.settings.killold) {
+    if (!s.killold) {
         log_line(run.log, "- No Kill: %s would have been deleted. filedate = %d limit = %d \n",
                  {full, f.wr_date, limit});
         return;
@@ -68,7 +68,8 @@ void age_file(run_state& run, const dir_entry& entry, folder& dir, dir_list& dl,
 
 }  // namespace
 
-void scan_dir(run_state& run, const dir_entry& entry, folder& dir, listing_table& table, dir_list& dl)
+void scan_dir(run_state& run, const run_settings& s, const dir_entry& entry, folder& dir, listing_table& table,
+              dir_list& dl)
 {
     dl = dir_list{};
     std::vector<std::string> own = own_names(run, dir);
@@ -83,7 +84,7 @@ void scan_dir(run_state& run, const dir_entry& entry, folder& dir, listing_table
         dl.dlist.push_back(f.name);
         dl.facts.push_back({f.full_size, f.wr_ymd});
         if (limit > f.wr_date)
-            age_file(run, entry, dir, dl, f, limit);
+            age_file(run, s, entry, dir, dl, f, limit);
     }
     dl.use.reserve(dl.dlist.size());
     for (size_t i = 0; i < dl.dlist.size(); ++i) {

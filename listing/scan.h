@@ -10,7 +10,8 @@
 // the ignored ones, and reports each file older than the entry's age limit; with
 // KILLOLD it deletes it, and a deleted file leaves the list. The files are entered in
 // the listing's name table.
-void scan_dir(run_state& run, const dir_entry& entry, folder& dir, listing_table& table, dir_list& dl);
+void scan_dir(run_state& run, const run_settings& s, const dir_entry& entry, folder& dir, listing_table& table,
+              dir_list& dl);
 
 // Whether the scan and the adoption pass pass over a file of this name.
 bool is_ignored(const run_config& cfg, std::string_view name);

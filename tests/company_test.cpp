@@ -75,39 +75,60 @@ TEST(Company, OverlappingRunsLeaveTheListingOneRunLeaves)
     }
 }
 
-TEST(Company, ALineAddedDuringAWritePassIsNeverLost)
+// A BBS writes to the listing at any moment of a WRITE pass: an upload's line added by
+// opening the listing, appending and closing it at once, or written by a BBS that holds
+// the listing open for appending while it asks the caller for the description. The line
+// is never lost: it is carried over to the new listing, or the listing is left as it was
+// for the next run.
+TEST(Company, AWriterAtAnyMomentOfAWritePassLosesNothing)
 {
-    temp_dir t;
-    sample_area a = make_area(t, "A", 300, "kept");
-    write_config(t, "ZORVANE", "WRITE\nDIR 30 A\n");
-    const std::string listing = t / "A/FILES.BBS";
+    const std::string for_next = " was left as it was; the next run takes it.";
+    const std::string held = "! A\\FILES.BBS is open for writing in another program and" + for_next;
+    const std::string opened = "! A\\FILES.BBS was opened for writing while it was being replaced and" + for_next;
+    enum outcome { copied, carried, left };
+    struct {
+        const char* moment;
+        int hold_ms;          // how long the writer holds the listing open
+        outcome got;          // the line copied or carried over to the new listing, or the listing left
+        std::string message;  // the one "! " line, if any
+    } cases[] = {
+        {"read:2:1", 0, copied, ""},  // appended while the copy reads: the copy has it
+        {"sync", 0, carried, ""},     // after the copy: carried over
+        {"lease", 0, carried, ""},    // just before the check
+        {"rename", 0, left, opened},  // between the check and the swap: the writer waits
+        {"read:2:1", 300, carried, ""},  // open across the check for a moment: waited for
+        {"lease", 300, carried, ""},
+        {"sync", 3000, left, held},  // open for longer than the pass waits
+        {"rename", 300, left, opened},
+    };
+    auto expected = [&](const sample_area& a, outcome got) {
+        std::string with_upload = a.new_listing;
+        with_upload.insert(with_upload.find("NEW.ZIP"), upload);
+        return got == copied ? with_upload : (got == carried ? a.new_listing : a.old_listing) + upload;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.moment) + ", held " + std::to_string(c.hold_ms) + " ms");
+        temp_dir t;
+        sample_area a = make_area(t, "A", 300, "kept");
+        write_config(t, "ZORVANE", "WRITE\nNODUPE\nDIR 30 A\n");
+        const std::string listing = t / "A/FILES.BBS";
+        run_options opt = at_moment(c.moment, listing, upload);
+        opt.env.push_back("MOMENT_UPLOAD=UPLOAD.ZIP");
+        if (c.hold_ms > 0)
+            opt.env.push_back("MOMENT_HOLD_MS=" + std::to_string(c.hold_ms));
+        ASSERT_EQ(run_zorvane(t.path, {}, opt).exit_code, 0);
 
-    // Added before the last check: the listing is left to the next run.
-    run_result r = run_zorvane(t.path, {}, at_moment("sync", listing, upload));
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(read_file(listing), a.old_listing + upload);
-    EXPECT_FALSE(file_exists(t / "A/ZORVANE.$$$"));
-    EXPECT_EQ(logged(t, "ZORVANE", "!"),
-              std::vector<std::string>{
-                  "! A\\FILES.BBS changed during the pass and was left as it was; the next run takes it."});
-    EXPECT_TRUE(logged(t, "ZORVANE", "#").empty());
+        EXPECT_EQ(read_file(listing), expected(a, c.got));
+        EXPECT_FALSE(file_exists(t / "A/ZORVANE.$$$"));
+        EXPECT_EQ(logged(t, "ZORVANE", "!"),
+                  c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+        EXPECT_EQ(logged(t, "ZORVANE", "#").size(), c.got == left ? 0u : 1u);
+        expect_files_stay(t, a);
 
-    write_file(t / "A/UPLOAD.ZIP", "x", recent);
-    ASSERT_EQ(run_zorvane(t.path).exit_code, 0);
-    std::string with_upload = a.new_listing;
-    with_upload.insert(with_upload.find("NEW.ZIP"), upload);
-    EXPECT_EQ(read_file(listing), with_upload);
-
-    // Added after the check, just before the rename: carried over to the new listing.
-    write_file(listing, a.old_listing);
-    std::remove((t / "A/UPLOAD.ZIP").c_str());
-    r = run_zorvane(t.path, {}, at_moment("rename", listing, upload));
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(read_file(listing), a.new_listing + upload);
-    EXPECT_TRUE(logged(t, "ZORVANE", "!").empty());
-    EXPECT_EQ(logged(t, "ZORVANE", "#"),
-              std::vector<std::string>{"# Writing A\\ZORVANE.$$$ to A\\FILES.BBS."});
-    expect_files_stay(t, a);
+        // The next run keeps the upload's line, once.
+        ASSERT_EQ(run_zorvane(t.path).exit_code, 0);
+        EXPECT_EQ(read_file(listing), expected(a, c.got == left ? copied : c.got));
+    }
 }
 
 // The BBS may rewrite a listing between the pass's two reads, here putting a line above

@@ -74,6 +74,7 @@ TEST(Folder, SearchReturnsPlainFilesWithValidNamesInUpperCase)
 
     folder f;
     ASSERT_EQ(folder_open(t.path, f), 0);
+    ASSERT_EQ(folder_read(f), 0);
     EXPECT_EQ(search(f), (std::vector<std::string>{"FOO.ZIP", "LINK.ZIP", "README"}));
     EXPECT_EQ(find_one(f, "FOO.ZIP").size, 5u);
     EXPECT_EQ(find_one(f, "FOO.ZIP").attrib, attr_archive);
@@ -88,6 +89,7 @@ TEST(Folder, OneFileStandsForEveryCaseOfItsName)
     write_file(t / "other.txt", "x");
     folder f;
     ASSERT_EQ(folder_open(t.path, f), 0);
+    ASSERT_EQ(folder_read(f), 0);
     EXPECT_EQ(search(f), (std::vector<std::string>{"FILES.BBS", "OTHER.TXT"}));
     EXPECT_EQ(folder_path(f, "files.bbs"), t / "files.bbs");  // an exact spelling wins
     EXPECT_EQ(folder_path(f, "fIlEs.BbS"), t / "FILES.BBS");
@@ -103,6 +105,7 @@ TEST(Folder, PackedDatesAndTheirClamp)
     write_file(t / "FUTURE", "", local_noon(2150, 1, 1));
     folder f;
     ASSERT_EQ(folder_open(t.path, f), 0);
+    ASSERT_EQ(folder_read(f), 0);
     EXPECT_EQ(find_one(f, "A").wr_date, (44 << 9) | (3 << 5) | 27);
     EXPECT_EQ(find_one(f, "A").wr_time, 12 << 11);
     EXPECT_EQ(find_one(f, "OLD").wr_date, (0 << 9) | (1 << 5) | 1);
@@ -117,6 +120,7 @@ TEST(Folder, ReadOnlyFilesAreNotDeletedEvenForRoot)
     ASSERT_EQ(::chmod((t / "keep.zip").c_str(), 0444), 0);
     folder f;
     ASSERT_EQ(folder_open(t.path, f), 0);
+    ASSERT_EQ(folder_read(f), 0);
     EXPECT_EQ(find_one(f, "KEEP.ZIP").attrib, attr_archive | attr_read_only);
     EXPECT_EQ(folder_remove(f, "KEEP.ZIP"), EACCES);
     EXPECT_TRUE(file_exists(t / "keep.zip"));
@@ -133,6 +137,7 @@ TEST(Folder, RenameNeverReplacesAFileOfAnyCase)
     write_file(t / "files.new", "old");
     folder f;
     ASSERT_EQ(folder_open(t.path, f), 0);
+    ASSERT_EQ(folder_read(f), 0);
     EXPECT_EQ(folder_rename(f, "ZORVANE.$$$", "FILES.NEW"), EEXIST);
     EXPECT_EQ(read_file(t / "files.new"), "old");
     EXPECT_EQ(read_file(t / "ZORVANE.$$$"), "new");

@@ -34,7 +34,7 @@ std::vector<std::string> dupes_of(const std::string& listing, bool nodupe, listi
     run_state run;
     run.cfg.settings.dupe = nodupe;
     EXPECT_EQ(text_open_write(t / "LOG", open_mode::truncate, run.log.out), 0);
-    find_dupes(run, table);
+    find_dupes(run, run.cfg.settings, table);
     text_close(run.log.out);
     return split_lines(read_file(t / "LOG"));
 }

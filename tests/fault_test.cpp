@@ -3,12 +3,14 @@
 // listing, the target and every file that should stay are intact, and the log says
 // what failed.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <random>
 
 #include "harness.h"
@@ -147,50 +149,80 @@ TEST(Fault, ADirectoryWhereAFileBelongsLeavesTheAreaAlone)
                                                          "! A\\: Not a directory. The directory is left as it was."}));
 }
 
-TEST(Fault, ADirectoryTheProgramMayNotWriteIsLeftAlone)
+// An area on a read-only mount, or whose directory its owner may not write (as for a
+// read-only file, also when root runs the program), is worked as a run without switches
+// works it, whatever the switches say: its findings are reported, nothing is written or
+// deleted there, and the lists show it.
+TEST(Fault, AReadOnlyAreaIsReportedAndNothingIsWrittenThere)
 {
-    // Root writes any directory: the program then runs as an unprivileged user.
-    run_options as;
-    if (::geteuid() == 0) {
-        as.user = unprivileged_user();
-        if (as.user < 0)
-            GTEST_SKIP() << "running as root, and there is no unprivileged user to run the program as";
-    }
-    for (bool left_behind : {false, true}) {
-        SCOPED_TRACE(left_behind ? "with a writable temporary listing left behind" : "");
+    struct {
+        const char* what;
+        bool mount;        // a read-only mount, else a directory without owner write permission
+        bool as_nobody;    // the program runs as an unprivileged user
+        bool left_behind;  // a writable temporary listing lies in the area
+    } cases[] = {
+        {"a directory its owner may not write", false, false, false},
+        {"the same, with a writable temporary listing in it", false, false, true},
+        {"the same, the program run by another user", false, true, false},
+        {"a read-only mount", true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         temp_dir t;
-        sample_area a = make_area(t, "A", 30, "kept");
-        set_mtime(t / "A/F0.ZIP", local_noon(2001, 1, 1));
-        if (left_behind) {
-            write_file(t / "A/ZORVANE.$$$", "left behind\r\n");
-            ASSERT_EQ(::chmod((t / "A/ZORVANE.$$$").c_str(), 0666), 0);
-        }
-        write_config(t, "KILLOLD\nWRITE\nDIR 30 A\n");
-        write_file(t / "ZORVANE.LOG", "", local_noon(2024, 3, 27));
-        ASSERT_EQ(::chmod((t / "ZORVANE.LOG").c_str(), 0666), 0);
-        ASSERT_EQ(::chmod(t.path.c_str(), 0755), 0);
-        ASSERT_EQ(::chmod((t / "A").c_str(), 0555), 0);
-
-        run_result r = run_zorvane(t.path, {}, as);
-        if (r.exit_code == 127 && r.out.empty())
-            GTEST_SKIP() << "the program cannot be run as an unprivileged user from where it was built";
-        EXPECT_EQ(r.exit_code, 0);
-        EXPECT_EQ(read_file(t / "A/FILES.BBS"), a.old_listing);
-        expect_files_stay(t, a);
-        if (!left_behind) {
-            EXPECT_EQ(errors_logged(t), (std::vector<std::string>{
-                                            "! Unable to open A\\ZORVANE.$$$ temp file...",
-                                            "! A\\ZORVANE.$$$: Permission denied. The directory is left as it was.",
-                                        }));
+        make_dir(t / "A");
+        if (c.mount && ::mount("zorvane-test", (t / "A").c_str(), "tmpfs", 0, nullptr) != 0) {
+            std::printf("skipped: %s: mounting a file system needs privileges this run has not\n", c.what);
             continue;
         }
-        // The run goes on in the file it may write, and says what it could not do.
-        EXPECT_EQ(read_file(t / "A/ZORVANE.$$$"), a.new_listing);
-        EXPECT_EQ(errors_logged(t), (std::vector<std::string>{
-                                        "! Unable to kill F0.ZIP",
-                                        "! Unable to replace A\\FILES.BBS: Permission denied. The new listing "
-                                        "waits as A\\ZORVANE.$$$.",
-                                    }));
+        // Undone however the case ends: the temporary directory cannot go while mounted.
+        std::unique_ptr<const std::string, void (*)(const std::string*)> undo(
+            new std::string(t / "A"), [](const std::string* dir) {
+                ::umount2(dir->c_str(), MNT_DETACH);
+                ::chmod(dir->c_str(), 0755);
+                delete dir;
+            });
+        run_options opt;
+        if (c.as_nobody && (opt.user = unprivileged_user()) < 0) {
+            std::printf("skipped: %s: needs root and an unprivileged user\n", c.what);
+            continue;
+        }
+        const std::string listing = crlf("ONE.ZIP  one\nONE.ZIP  one again\nGONE.ZIP  gone\n");
+        write_file(t / "A/FILES.BBS", listing);
+        write_file(t / "A/ONE.ZIP", "one", recent);
+        write_file(t / "A/OLD.ZIP", "old", local_noon(2001, 1, 1));
+        write_file(t / "A/NEW.ZIP", "new", recent);
+        if (c.left_behind)
+            write_file(t / "A/ZORVANE.$$$", "left behind\r\n");
+        write_config(t, "QUIET\nKILLOLD\nNODUPE\nWRITE\nALLFILES ALL.TXT\nDIR 30 A\n");
+        write_file(t / "ZORVANE.LOG", "", local_noon(2024, 3, 27));
+        ASSERT_EQ(::chmod((t / "ZORVANE.LOG").c_str(), 0666), 0);
+        ASSERT_EQ(::chmod(t.path.c_str(), 0777), 0);
+        if (c.mount)
+            ASSERT_EQ(::mount(nullptr, (t / "A").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+        else
+            ASSERT_EQ(::chmod((t / "A").c_str(), 0555), 0);
+
+        run_result r = run_zorvane(t.path, {}, opt);
+        if (c.as_nobody && r.exit_code == 127 && r.out.empty()) {
+            std::printf("skipped: %s: the program cannot be run as another user from where it was built\n", c.what);
+            continue;
+        }
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(read_file(t / "A/FILES.BBS"), listing);
+        EXPECT_EQ(read_file(t / "A/OLD.ZIP"), "old");
+        EXPECT_FALSE(file_exists(t / "A/FILES.NEW"));
+        EXPECT_EQ(file_exists(t / "A/ZORVANE.$$$"), c.left_behind);
+        std::vector<std::string> log = log_lines(t / "ZORVANE.LOG");
+        EXPECT_EQ(errors_logged(t),
+                  std::vector<std::string>{
+                      "! A\\ is read-only: its findings are only reported, and nothing was written there."});
+        EXPECT_EQ(lines_with(log, "% "), std::vector<std::string>{"% Duplicate description noted: ONE.ZIP"});
+        EXPECT_EQ(lines_with(log, "- ").size(), 1u);
+        EXPECT_EQ(lines_with(log, "- No Kill: A\\OLD.ZIP").size(), 1u);
+        EXPECT_EQ(lines_with(log, "* "), std::vector<std::string>{"* Missing file noted: GONE.ZIP  gone"});
+        EXPECT_EQ(lines_with(log, "+ "), (std::vector<std::string>{"+ No Adoption: OLD.ZIP would have been adopted",
+                                                                  "+ No Adoption: NEW.ZIP would have been adopted"}));
+        EXPECT_NE(read_file(t / "ALL.TXT").find("one again"), std::string::npos);
     }
 }
 

@@ -329,7 +329,7 @@ TEST(Lists, AnAreaWrittenEarlyIsTakenBackWhenItsListingChangesOrFails)
          "Total: 20001 files, 20001 bytes in 2 areas\n", nullptr},
         {"a read that fails", "", nullptr, "read:2:8", failed, "Total: 1 file, 1 byte in 2 areas\n",
          "! Unable to read A\\FILES.BBS file"},
-        {"a line added, and the listing's read for the lists fails", "", added, "read:4:1", failed,
+        {"a line added, and the listing's read for the lists fails", "", added, "read:5:1", failed,
          "Total: 1 file, 1 byte in 2 areas\n",
          "! A\\FILES.BBS changed during the pass and could not be read again for the file lists: "},
     };
@@ -372,9 +372,9 @@ TEST(Lists, AnAreaWrittenEarlyIsTakenBackWhenItsListingChangesOrFails)
     }
 }
 
-// A listing the BBS changes after the copy has read it: in WRITE mode the pass leaves
-// it as it is, or carries the lines added to the new listing just before its rename;
-// in either mode the lists show the listing that stands, also one the BBS began then.
+// A listing the BBS changes after the copy has read it: in WRITE mode the pass carries
+// the lines added to the new listing; in either mode the lists show the listing that
+// stands, also one the BBS began then.
 TEST(Lists, AListingChangedAfterTheCopyIsShownAsItStands)
 {
     struct {
@@ -384,7 +384,7 @@ TEST(Lists, AListingChangedAfterTheCopyIsShownAsItStands)
     } cases[] = {
         {"", "rename", "X.ZIP  x desc\r\n"},
         {"WRITE\n", "sync", "X.ZIP  x desc\r\n"},
-        {"WRITE\n", "rename", "X.ZIP  x desc\r\n"},
+        {"WRITE\n", "lease", "X.ZIP  x desc\r\n"},
         {"", "rename", nullptr},
         {"WRITE\n", "sync", nullptr},
     };
