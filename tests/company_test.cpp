@@ -3,6 +3,8 @@
 // whenever they do it, no listing and no line of one is lost.
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -196,6 +198,194 @@ TEST(Company, ALineForAFileUploadedAfterTheDirectoryWasReadIsKept)
     EXPECT_EQ(logged(t, "ZORVANE", "*"),
               std::vector<std::string>{"* Missing file noted: FIVE.ZIP  five, just uploaded"});
     EXPECT_TRUE(logged(t, "ZORVANE", "!").empty());
+}
+
+// A BBS writes an upload's file and then adds its line. Whatever the moment of the
+// upload within the pass, the line is never dropped as a missing file's, and the file
+// gets no entry of its own: the listing is read before the directory.
+TEST(Company, AnUploadAtAnyMomentOfThePassKeepsItsLine)
+{
+    // Without WRITE the temporary listing is not synced and no lease is taken.
+    for (const char* mode : {"WRITE\n", ""}) {
+        for (const char* moment : {"read:1:1", "readdir", "read:2:1", "sync", "lease", "rename"}) {
+            if (!*mode && (std::string(moment) == "sync" || std::string(moment) == "lease"))
+                continue;
+            SCOPED_TRACE(std::string(*mode ? "WRITE, " : "") + "uploaded at " + moment);
+            temp_dir t;
+            make_area(t, "A", 30, "kept");
+            write_config(t, "ZORVANE", std::string(mode) + "NODUPE\nDIR 30 A\n");
+            run_options opt = at_moment(moment, t / "A/FILES.BBS", upload);
+            opt.env.push_back("MOMENT_UPLOAD=UPLOAD.ZIP");
+            ASSERT_EQ(run_zorvane(t.path, {}, opt).exit_code, 0);
+            EXPECT_TRUE(logged(t, "ZORVANE", "* Missing file: UPLOAD.ZIP").empty());
+            EXPECT_TRUE(logged(t, "ZORVANE", "+ Adopted file: UPLOAD.ZIP").empty());
+            // Only a WRITE pass that the upload's line meets at its swap leaves the listing.
+            std::vector<std::string> left;
+            if (*mode && std::string(moment) == "rename")
+                left = {"! A\\FILES.BBS was opened for writing while it was being replaced and was left as it "
+                        "was; the next run takes it."};
+            EXPECT_EQ(logged(t, "ZORVANE", "!"), left);
+
+            // After the next run the new listing names the upload once, by its line.
+            ASSERT_EQ(run_zorvane(t.path).exit_code, 0);
+            std::string written = read_file(t / (*mode ? "A/FILES.BBS" : "A/FILES.NEW"));
+            EXPECT_EQ(split_lines(written).size(), 22u) << written;
+            EXPECT_NE(written.find(upload), std::string::npos) << written;
+            EXPECT_EQ(written.find("UPLOAD.ZIP", written.find(upload) + 1), std::string::npos) << written;
+        }
+    }
+}
+
+// The listing rewritten in place while the copy reads it (an editor saving over it, a
+// BBS changing a description), or after: what the copy read may be pieces of two
+// listings, so no new listing is put in place.
+TEST(Company, AListingRewrittenInPlaceDuringThePassIsLeftAsItWas)
+{
+    std::string listing;
+    for (int i = 0; i < 3000; ++i)
+        listing += "F" + std::to_string(i) + ".ZIP  the description of file " + std::to_string(i) + "\r\n";
+    ASSERT_GT(listing.size(), 64u * 1024);  // the copy reads it in more than one piece
+    std::string same_size = listing;
+    same_size.replace(same_size.find("file 7\r"), 6, "FILE 7");
+    const std::string added = "NEW.ZIP  put at the start\r\n";
+    struct {
+        const char* mode;
+        const char* moment;
+        const char* place;
+        std::string text;
+        std::string after;  // the listing after the run
+    } cases[] = {
+        {"WRITE\n", "read:2:2", "start", added, added + listing},
+        {"", "read:2:2", "start", added, added + listing},
+        {"WRITE\n", "read:2:2", "whole", same_size, same_size},
+        {"WRITE\n", "sync", "whole", same_size, same_size},
+        {"WRITE\n", "lease", "whole", same_size, same_size},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + c.moment + " " + c.place);
+        temp_dir t;
+        write_file(t / "A/FILES.BBS", listing);
+        for (int i = 0; i < 3000; ++i)
+            write_file(t / ("A/F" + std::to_string(i) + ".ZIP"), "x", recent);
+        write_config(t, "ZORVANE", std::string(c.mode) + "DIR 30 A\n");
+        run_options opt = at_moment(c.moment, t / "A/FILES.BBS", c.text);
+        opt.env.push_back(std::string("MOMENT_PLACE=") + c.place);
+        ASSERT_EQ(run_zorvane(t.path, {}, opt).exit_code, 0);
+        EXPECT_EQ(read_file(t / "A/FILES.BBS"), c.after);
+        EXPECT_FALSE(file_exists(t / "A/FILES.NEW"));
+        EXPECT_FALSE(file_exists(t / "A/ZORVANE.$$$"));
+        EXPECT_EQ(logged(t, "ZORVANE", "!"),
+                  std::vector<std::string>{*c.mode ? "! A\\FILES.BBS changed during the pass and was left as it was; "
+                                                     "the next run takes it."
+                                                   : "! A\\FILES.BBS changed during the pass, so A\\FILES.NEW was "
+                                                     "not written; the next run writes it."});
+        EXPECT_TRUE(logged(t, "ZORVANE", "#").empty());
+    }
+}
+
+// An editor that replaces the listing by a rename at the last moment: its listing
+// stands, and the new one is dropped.
+TEST(Company, AListingReplacedByARenameAtTheLastMomentStands)
+{
+    const std::string left = " was left as it was; the next run takes it.";
+    struct {
+        const char* moment;
+        std::string message;
+    } cases[] = {
+        {"sync", "! A\\FILES.BBS changed during the pass and" + left},
+        {"lease", "! A\\FILES.BBS was replaced by another file during the pass and" + left},
+        {"rename", "! A\\FILES.BBS was replaced by another file during the pass and" + left},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.moment);
+        temp_dir t;
+        sample_area a = make_area(t, "A", 30, "kept");
+        write_config(t, "ZORVANE", "WRITE\nDIR 30 A\n");
+        const std::string header = "  ---- edited by the sysop ----\r\n";
+        run_options opt = at_moment(c.moment, t / "A/FILES.BBS", header);
+        opt.env.push_back("MOMENT_PLACE=replace");
+        ASSERT_EQ(run_zorvane(t.path, {}, opt).exit_code, 0);
+        EXPECT_EQ(read_file(t / "A/FILES.BBS"), header + a.old_listing);
+        EXPECT_FALSE(file_exists(t / "A/ZORVANE.$$$"));
+        EXPECT_EQ(logged(t, "ZORVANE", "!"), std::vector<std::string>{c.message});
+        EXPECT_TRUE(logged(t, "ZORVANE", "#").empty());
+    }
+}
+
+// A listing shortened between the pass's two reads: the duplicates the first read found
+// are at other places now, and dropping by them could lose a file's only line.
+TEST(Company, AListingShortenedBetweenTheReadsLosesNoLine)
+{
+    temp_dir t;
+    for (const char* name : {"ONE.ZIP", "TWO.ZIP"})
+        write_file(t / ("A/" + std::string(name)), "x", recent);
+    write_file(t / "A/FILES.BBS", "ONE.ZIP  one\r\nTWO.ZIP  two\r\nONE.ZIP  one again\r\n");
+    write_config(t, "ZORVANE", "WRITE\nNODUPE\nDIR 30 A\n");
+    const std::string shorter = "ONE.ZIP  one again\r\nTWO.ZIP  two\r\n";
+    run_options opt = at_moment("read:2:1", t / "A/FILES.BBS", shorter);
+    opt.env.push_back("MOMENT_PLACE=whole");
+    ASSERT_EQ(run_zorvane(t.path, {}, opt).exit_code, 0);
+    EXPECT_EQ(read_file(t / "A/FILES.BBS"), shorter);
+    EXPECT_EQ(logged(t, "ZORVANE", "!"),
+              std::vector<std::string>{
+                  "! A\\FILES.BBS changed during the pass and was left as it was; the next run takes it."});
+}
+
+// A listing, temporary listing or new listing that is a symbolic link may point at any
+// file of the host: the area is left as it was, the link too, and the lists show nothing
+// of the file it points at.
+TEST(Company, AnAreaFileThatIsASymbolicLinkIsNotFollowed)
+{
+    const std::string secret = "SECRET.ZIP  the password is swordfish\r\n";
+    for (const char* mode : {"", "WRITE\n"}) {
+        for (const char* name : {"FILES.BBS", "ZORVANE.$$$", "FILES.NEW"}) {
+            SCOPED_TRACE(std::string(mode) + name);
+            temp_dir t;
+            make_area(t, "A", 30, "kept");
+            write_file(t / "SECRET", secret);
+            write_file(t / "A/SECRET.ZIP", "x", recent);
+            std::remove((t / "A/" + std::string(name)).c_str());
+            ASSERT_EQ(::symlink("../SECRET", (t / "A/" + std::string(name)).c_str()), 0);
+            write_config(t, "ZORVANE", std::string(mode) + "ALLFILES ALL.TXT\nDIR 30 A\n");
+            ASSERT_EQ(run_zorvane(t.path).exit_code, 0);
+
+            EXPECT_EQ(read_file(t / "SECRET"), secret);
+            struct stat st;
+            ASSERT_EQ(::lstat((t / "A/" + std::string(name)).c_str(), &st), 0);
+            EXPECT_TRUE(S_ISLNK(st.st_mode));
+            EXPECT_EQ(read_file(t / "ALL.TXT").find("swordfish"), std::string::npos);
+            // With WRITE, FILES.NEW is no file of the pass: the area is worked.
+            bool used = !(*mode && std::string(name) == "FILES.NEW");
+            EXPECT_EQ(logged(t, "ZORVANE", "!"),
+                      used ? std::vector<std::string>{"! A\\" + std::string(name) +
+                                                      " is a symbolic link, so the directory is left as it was."}
+                           : std::vector<std::string>{});
+            EXPECT_EQ(logged(t, "ZORVANE", "#").empty(), used);
+        }
+    }
+}
+
+// An area another run is working on is left to it, and the lists show its listing as it
+// stands: the other run replaces it in one step.
+TEST(Company, TheListsShowAnAreaAnotherRunHoldsAsItStands)
+{
+    temp_dir t;
+    write_file(t / "A/ONE.ZIP", "1", recent);
+    write_file(t / "A/TWO.ZIP", "22", recent);
+    write_file(t / "A/FILES.BBS", "ONE.ZIP  one\r\nGONE.ZIP  gone\r\n");
+    write_config(t, "ZORVANE", "WRITE\nALLFILES ALL.TXT\nDIR 30 A\n");
+    int held = ::open((t / "A").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);  // as another run holds it
+    run_result r = run_zorvane(t.path);
+    ::close(held);
+    ASSERT_EQ(r.exit_code, 0);
+    EXPECT_EQ(read_file(t / "A/FILES.BBS"), "ONE.ZIP  one\r\nGONE.ZIP  gone\r\n");
+    EXPECT_EQ(logged(t, "ZORVANE", "!"),
+              std::vector<std::string>{"! A\\: another run is working on this area. It is left to that run."});
+    std::string list = read_file(t / "ALL.TXT");
+    EXPECT_NE(list.find("ONE.ZIP"), std::string::npos) << list;
+    EXPECT_NE(list.find("1 file, 1 byte"), std::string::npos) << list;
 }
 
 TEST(Company, AListingTheBbsStartsAtTheRenameIsNotReplaced)
