@@ -33,6 +33,8 @@ std::string clash_of(const run_state& run, const file_lists& lists, const file_p
         return "the log";
     if (same_place(place, place_of(host_path(s.cfgfile))))
         return "the configuration file";
+    if (s.max && same_place(place, place_of(host_path(s.max_dir))))
+        return "the Maximus files configuration";
     for (const file_list& other : lists.lists) {
         if (same_place(place, other.place))
             return std::string("the ") + other.keyword + " list";

@@ -211,6 +211,8 @@ TEST(Lists, AListThatWouldReplaceAFileOfTheRunIsNotWritten)
          "! NEWFILES AREA\\ZORVANE.$$$ would replace AREA\\ZORVANE.$$$: the list is not written."},
         {"NEWFILES 7 zorvane.log", "! NEWFILES zorvane.log would replace the log: the list is not written."},
         {"ALLFILES ZORVANE.CFG", "! ALLFILES ZORVANE.CFG would replace the configuration file: the list is not written."},
+        {"MAX FILEAREA.CTL\nALLFILES fileArea.ctl",
+         "! ALLFILES fileArea.ctl would replace the Maximus files configuration: the list is not written."},
         {"ALLFILES ALL.TXT\nNEWFILES 7 all.txt", "! NEWFILES all.txt would replace the ALLFILES list: the list is not written."},
     };
     for (const auto& c : cases) {
@@ -219,10 +221,16 @@ TEST(Lists, AListThatWouldReplaceAFileOfTheRunIsNotWritten)
         const std::string listing = crlf("A.ZIP  a\n");
         write_file(l.t / "AREA/FILES.BBS", listing);
         write_file(l.t / "AREA/A.ZIP", "a", local_noon(2024, 3, 20));
+        // Read by the case that names it, which the next run must find as it was.
+        const std::string max_ctl = crlf("FileArea M\n\tDownload M\nEnd FileArea\n");
+        write_file(l.t / "FILEAREA.CTL", max_ctl);
+        write_file(l.t / "M/FILES.BBS", listing);
+        write_file(l.t / "M/A.ZIP", "a", local_noon(2024, 3, 20));
         ASSERT_EQ(l.run(std::string(c.lines) + "\nDIR 30 AREA\n").exit_code, 0);
         EXPECT_EQ(lines_with(l.log(), "! "), std::vector<std::string>{c.message});
         EXPECT_EQ(l.file("AREA/FILES.BBS"), listing);
         EXPECT_EQ(l.file("AREA/FILES.NEW"), listing);
+        EXPECT_EQ(l.file("FILEAREA.CTL"), max_ctl);
         EXPECT_TRUE(l.hidden("AREA").empty());
     }
 }
