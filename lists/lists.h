@@ -70,5 +70,6 @@ void begin_area(file_lists& lists, const dir_entry& entry, area_summary& s);
 void add_area(file_lists& lists, const dir_entry& entry, const area_summary& s);
 
 // Ends every list and puts it in place; a "~ " line names each list written, with its
-// counts, and a "! " line each list that could not be, with the reason.
+// counts, and a "! " line each list that could not be, with the reason: a list that
+// another run is writing at the same time is left to that run.
 void finish_lists(run_state& run, file_lists& lists);
