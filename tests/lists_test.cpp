@@ -519,6 +519,27 @@ TEST(Lists, TwoRunsAtOnceLeaveEachListWholeAndNoTemporaryFile)
     }
 }
 
+// Each list is forced to the disk under its temporary name before it is renamed over
+// its path: after a power loss the path holds the previous list or the whole new one.
+TEST(Lists, EachListIsOnTheDiskBeforeItsRename)
+{
+    lists_test l;
+    make_two_areas(l.t);
+    make_dir(l.t / "WWW");
+    run_options opt;
+    opt.env = {"LD_PRELOAD=" ZORVANE_MOMENTS, "MOMENT_TRACE=" + (l.t / "calls")};
+    ASSERT_EQ(l.run(two_lists_cfg, local_noon(2024, 3, 27), opt).exit_code, 0);
+    std::vector<std::string> calls = split_lines(read_file(l.t / "calls"));
+    auto at = [&](const std::string& call) { return std::find(calls.begin(), calls.end(), call) - calls.begin(); };
+    for (const list_temp& lt : list_temps) {
+        SCOPED_TRACE(lt.list);
+        std::string temp = (std::string(lt.dir) == "." ? "" : std::string(lt.dir) + "/") + lt.temp;
+        auto renamed = at("rename " + temp + " " + lt.list);
+        ASSERT_LT(renamed, static_cast<long>(calls.size())) << read_file(l.t / "calls");
+        EXPECT_LT(at("fsync " + (l.t / temp)), renamed) << read_file(l.t / "calls");
+    }
+}
+
 TEST(Lists, AListingThatIsNotReplacedIsShownAsItStands)
 {
     lists_test l;
