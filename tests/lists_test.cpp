@@ -463,9 +463,8 @@ TEST(Lists, TwoRunsAtOnceLeaveEachListWholeAndNoTemporaryFile)
             write_file(l.t / area + "/" + name, "f", local_noon(2024, 3, 20));
         }
         write_file(l.t / area + "/FILES.BBS", crlf(listing));
-        write_file(l.t / area + ".CFG",
-                   crlf("LOG " + area + ".LOG\nNEWLOG\nQUIET\nALLFILES ALL.TXT\nNEWFILES 7 WWW\\NEW.HTM\nDIR 30 " + area +
-                        "\n"));
+        write_file(l.t / area + ".CFG", crlf("LOG " + area + ".LOG\nNEWLOG\nQUIET\n" +
+                                             "ALLFILES ALL.TXT\nNEWFILES 7 WWW\\NEW.HTM\nDIR 30 " + area + "\n"));
     }
     make_dir(l.t / "WWW");
     auto run = [&](const std::string& name) { return run_zorvane(l.t.path, {name + ".CFG"}); };
