@@ -1,11 +1,13 @@
 #include "dos/whole_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "dos/path.h"
 
@@ -25,6 +27,46 @@ int target_mode(const std::string& target, mode_t& mode)
     return 0;
 }
 
+// The temporary file's host path: the target's base name between a dot and ".$$$".
+std::string temp_path(const std::string& target)
+{
+    size_t slash = target.rfind('/');
+    size_t base = slash == std::string::npos ? 0 : slash + 1;
+    return target.substr(0, base) + "." + target.substr(base) + ".$$$";
+}
+
+// Opens the file at `path` for writing, creating it when there is none, and locks it.
+// Between the open and the lock another run may have put the file it wrote in place
+// or removed it: a file no longer at the name is let go and the name opened again,
+// up to a bound, past which the name is taken as busy. O_NONBLOCK, of no effect on a
+// regular file, keeps a FIFO at the name from holding the run up.
+int open_locked(const std::string& path, unique_fd& out)
+{
+    for (int tries = 0; tries < 100; ++tries) {
+        unique_fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
+        if (!fd.open())
+            return errno;
+        if (::flock(fd.fd, LOCK_EX | LOCK_NB) != 0)
+            return errno;
+        struct stat held, named;
+        if (::fstat(fd.fd, &held) != 0)
+            return errno;
+        if (::fstatat(AT_FDCWD, path.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT)
+                continue;
+            return errno;
+        }
+        if (held.st_dev != named.st_dev || held.st_ino != named.st_ino)
+            continue;
+        // A file that has another name too, elsewhere, is not this run's to truncate.
+        if (!S_ISREG(held.st_mode) || held.st_nlink > 1)
+            return EEXIST;
+        out = std::move(fd);
+        return 0;
+    }
+    return EBUSY;
+}
+
 }  // namespace
 
 int whole_open(const std::string& target, whole_file& f)
@@ -35,25 +77,14 @@ int whole_open(const std::string& target, whole_file& f)
     mode_t mode;
     if (int err = target_mode(target, mode); err != 0)
         return err;
-    size_t slash = target.rfind('/');
-    std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    std::string base = "." + target.substr(slash == std::string::npos ? 0 : slash + 1) + "." +
-                       std::to_string(::getpid());
-    // A temporary file of an earlier run that was killed may hold the same number.
-    for (int n = 0;; ++n) {
-        std::string temp = dir + base + (n == 0 ? "" : "-" + std::to_string(n));
-        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno == EEXIST && n < 100)
-            continue;
-        if (fd < 0)
-            return errno;
-        f.out.fd = unique_fd(fd);
-        f.out.buf.reserve(64 * 1024);
-        f.target = target;
-        f.temp = temp;
-        break;
-    }
-    if (mode != 0 && ::fchmod(f.out.fd.fd, mode) != 0) {
+    std::string temp = temp_path(target);
+    if (int err = open_locked(temp, f.out.fd); err != 0)
+        return err;
+    f.out.buf.reserve(64 * 1024);
+    f.target = target;
+    f.temp = temp;
+    // What a killed run left there is written anew.
+    if (::ftruncate(f.out.fd.fd, 0) != 0 || (mode != 0 && ::fchmod(f.out.fd.fd, mode) != 0)) {
         int err = errno;
         whole_drop(f);
         return err;
@@ -104,11 +135,10 @@ int whole_commit(whole_file& f)
     int err = f.forcing.err;
     if (int sync_err = text_sync(f.out); err == 0)
         err = sync_err;
-    if (int close_err = text_close(f.out); err == 0)
-        err = close_err;
     // The target may have been made read-only while the file was being written.
     if (err == 0)
         err = target_mode(f.target, mode);
+    // Renamed while it is locked, so that no other run takes it over before.
     if (err == 0 && ::rename(f.temp.c_str(), f.target.c_str()) != 0)
         err = errno;
     if (err != 0) {
@@ -116,14 +146,17 @@ int whole_commit(whole_file& f)
         return err;
     }
     f.temp.clear();
+    // Its contents are on the disk and in place: an error of the close itself
+    // changes neither.
+    text_close(f.out);
     return 0;
 }
 
 void whole_drop(whole_file& f)
 {
     sync_wait(f.forcing);
-    text_close(f.out);
     if (!f.temp.empty())
         ::unlink(f.temp.c_str());
     f.temp.clear();
+    text_close(f.out);
 }

@@ -19,11 +19,18 @@ struct whole_file {
     background_sync forcing;    // after `out`: it ends before the file is closed
 };
 
-// Creates the temporary file beside the host path `target`. Its name begins with a
-// dot, a name no directory search of this program returns, and differs between runs,
-// so that two runs never write the same one. A target that exists keeps its
-// permission bits; a read-only target (no owner write permission) is not replaced
-// (EACCES), as under DOS. Returns 0 or the host's error number.
+// Opens the temporary file beside the host path `target`: the target's base name
+// between a dot and ".$$$", a dot name no directory search of this program returns.
+// The name is the same in every run, so that a run killed while writing leaves one
+// file, which the next run takes over: it is truncated and written anew. The file is
+// locked (flock) until it is put in place or removed, and the lock goes with the
+// process however it ends; EWOULDBLOCK when another run holds it, writing the same
+// target now; EBUSY when other runs keep replacing the file at the name while this
+// one tries to take it. A symbolic link at that name is not followed (ELOOP), and a
+// file there that is no regular file, or has another name too, is not taken
+// (EEXIST). A target that exists keeps its permission bits; a read-only target (no
+// owner write permission) is not replaced (EACCES), as under DOS. Returns 0 or the
+// host's error number.
 int whole_open(const std::string& target, whole_file& f);
 
 // Writes bytes as they are (text whose line ends are CR LF already). What has been
@@ -39,11 +46,13 @@ void whole_rewind(whole_file& f, std::uint64_t at);
 // forcing is under way; does not wait for it.
 void whole_start(whole_file& f);
 
-// Puts the file in place: writes out what is buffered, forces it to the disk, closes
-// it and renames it over the target. On any failure, including an earlier write
-// error, the temporary file is removed and the target left as it was. Returns 0 or
-// the host's error number.
+// Puts the file in place: writes out what is buffered, forces it to the disk, renames
+// it over the target and closes it, the lock held until the rename is done. On any
+// failure, including an earlier write error, the temporary file is removed and the
+// target left as it was. Returns 0 or the host's error number.
 int whole_commit(whole_file& f);
 
-// Removes the temporary file, leaving the target as it was.
+// Removes the temporary file, leaving the target as it was. It is removed before it
+// is closed, while it is locked: a run that takes the name's file after the lock is
+// gone has its own file there, which no removal of this one takes away.
 void whole_drop(whole_file& f);

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "dos/archive_desc.h"
 #include "listing/diz.h"
 #include "listing/rewrite.h"
@@ -47,9 +49,11 @@ void adopt_files(run_state& run, const run_settings& s, const dir_entry& entry, 
             log_line(run.log, "+ No Adoption: %s would have been adopted\n", {name});
             continue;
         }
-        int pad = s.indent - static_cast<int>(name.size());
+        // At least one blank: a description run into the name would make the line name
+        // another file, and the next run would adopt this one again.
+        int pad = std::max(s.indent - static_cast<int>(name.size()), 1);
         std::string written =
-            name + std::string(pad > 0 ? pad : 0, ' ') + description_of(run, s, entry, dir, name);
+            name + std::string(static_cast<size_t>(pad), ' ') + description_of(run, s, entry, dir, name);
         text_write(fp_out, written);
         if (sum != nullptr)
             note_adopted(*sum, static_cast<std::uint32_t>(k), name, written);

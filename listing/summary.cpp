@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "dos/path.h"
-#include "listing/name_field.h"
 
 namespace {
 
@@ -164,13 +163,7 @@ void restart_summary(area_summary& s)
 void note_adopted(area_summary& s, std::uint32_t file, std::string_view name, std::string_view written)
 {
     size_t nl = written.find('\n');
-    std::string_view first = written.substr(0, nl);
-    std::string_view field = name_field(first);
-    // The line names the file only when its name field is the name (INDENT 0 can run
-    // the description into it).
-    if (!same_dos_name(field, name))
-        return;
-    add_entry(s, file, field, description_of(first, field), true);
+    add_entry(s, file, name, description_of(written.substr(0, nl), name), true);
     while (nl != std::string_view::npos) {
         written.remove_prefix(nl + 1);
         nl = written.find('\n');

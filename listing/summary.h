@@ -106,8 +106,8 @@ bool reread_wanted(const area_summary& s);
 void restart_summary(area_summary& s);
 
 // Notes an adopted entry as the new listing holds it: the file `file` of the
-// directory list, named `name`; `written` is what was written for it, its lines ended
-// by "\n".
+// directory list, named `name`; `written` is what was written for it, the name, at
+// least one blank and the description, its lines ended by "\n".
 void note_adopted(area_summary& s, std::uint32_t file, std::string_view name, std::string_view written);
 
 // Whether the listing that stands after the pass holds entry `e`, there where the

@@ -1,5 +1,7 @@
 #include "lists/lists.h"
 
+#include <cerrno>
+
 #include "dos/files.h"
 #include "dos/path.h"
 #include "lists/calendar.h"
@@ -33,6 +35,8 @@ std::string clash_of(const run_state& run, const file_lists& lists, const file_p
         return "the log";
     if (same_place(place, place_of(host_path(s.cfgfile))))
         return "the configuration file";
+    if (s.max && same_place(place, place_of(host_path(s.max_dir))))
+        return "the Maximus files configuration";
     for (const file_list& other : lists.lists) {
         if (same_place(place, other.place))
             return std::string("the ") + other.keyword + " list";
@@ -284,6 +288,9 @@ void finish_lists(run_state& run, file_lists& lists)
             whole_drop(l.file);
         if (l.err == 0)
             log_line(run.log, "~ %s list written to %s: %s.\n", {l.keyword, l.dos_path, count_text(l.total, true)});
+        else if (l.err == EWOULDBLOCK)
+            log_line(run.log, "! Another run is writing the %s list %s. It is left to that run.\n",
+                     {l.keyword, l.dos_path});
         else
             log_line(run.log, "! Unable to write the %s list %s: %s. %s is left as it was.\n",
                      {l.keyword, l.dos_path, dos_error_text(l.err), l.dos_path});

@@ -51,8 +51,8 @@ struct file_lists {
 
 // Begins the lists the configuration asks for, and makes their files the run's own,
 // which no area holds. A list that would replace a file the run needs (the log, the
-// configuration, an area's listing, new listing or temporary listing, or the other
-// list) is not written, and the log says so.
+// configuration, the Maximus files configuration, an area's listing, new listing or
+// temporary listing, or the other list) is not written, and the log says so.
 void open_lists(run_state& run, file_lists& lists);
 
 // Whether any list is written, so that the passes must leave summaries.
@@ -70,5 +70,6 @@ void begin_area(file_lists& lists, const dir_entry& entry, area_summary& s);
 void add_area(file_lists& lists, const dir_entry& entry, const area_summary& s);
 
 // Ends every list and puts it in place; a "~ " line names each list written, with its
-// counts, and a "! " line each list that could not be, with the reason.
+// counts, and a "! " line each list that could not be, with the reason: a list that
+// another run is writing at the same time is left to that run.
 void finish_lists(run_state& run, file_lists& lists);

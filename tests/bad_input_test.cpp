@@ -227,7 +227,7 @@ TEST(BadInput, NumbersThatOverflowTheirFields)
     b.run("ADOPT\r\nINDENT -99999\r\nDIR 30 A\r\n");
     EXPECT_EQ(b.errors(),
               std::vector<std::string>{"! INDENT value longer than three characters, read as -9: INDENT -99999"});
-    EXPECT_EQ(read_file(b.t / "A/FILES.NEW"), listing + "OLD.ZIPDescription missing\r\nNEW.ZIPDescription missing\r\n");
+    EXPECT_EQ(read_file(b.t / "A/FILES.NEW"), listing + "OLD.ZIP Description missing\r\nNEW.ZIP Description missing\r\n");
 }
 
 TEST(BadInput, PathsAndNamesWithBytesAbove127)

@@ -100,8 +100,8 @@ std::vector<std::string> entry_of(const std::string& listing, const std::string&
 std::vector<std::string> adopted(const std::string& name, const std::vector<std::string>& desc, int indent = 14)
 {
     std::vector<std::string> lines;
-    int pad = indent - static_cast<int>(name.size());
-    lines.push_back(name + std::string(pad > 0 ? pad : 0, ' ') + desc[0]);
+    int pad = std::max(indent - static_cast<int>(name.size()), 1);
+    lines.push_back(name + std::string(static_cast<size_t>(pad), ' ') + desc[0]);
     for (size_t i = 1; i < desc.size(); ++i)
         lines.push_back(std::string(indent > 1 ? indent : 1, ' ') + desc[i]);
     return lines;

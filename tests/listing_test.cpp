@@ -326,9 +326,52 @@ TEST(Adopt, EntriesAreIndentedAndADroppedLineStillCounts)
     write_file(a.t / "A/EIGHTCHR.ZIP", "", recent);
     write_file(a.t / "B/EIGHTCHR.ZIP", "", recent);
     a.run("ADOPT\nNODUPE\nINDENT 12\nDIR 30 A\n");
-    EXPECT_EQ(a.file("A/FILES.NEW"), crlf("DUP.ZIP  two\nEIGHTCHR.ZIPDescription missing\n"));
+    EXPECT_EQ(a.file("A/FILES.NEW"), crlf("DUP.ZIP  two\nEIGHTCHR.ZIP Description missing\n"));
     a.run("ADOPT\nINDENT 0\nDIR 30 B\n");
-    EXPECT_EQ(a.file("B/FILES.NEW"), crlf("EIGHTCHR.ZIPDescription missing\n"));
+    EXPECT_EQ(a.file("B/FILES.NEW"), crlf("EIGHTCHR.ZIP Description missing\n"));
+}
+
+// A name that reaches the indent keeps one blank before its description: run into the
+// name, the description would make the line name another file, which the next run
+// reports missing while it adopts the file once more, a line more every night.
+TEST(Adopt, ANameAsLongAsTheIndentOrLongerKeepsABlankBeforeTheDescription)
+{
+    struct {
+        const char* indent;
+        const char* name;
+        const char* line;
+    } cases[] = {
+        {"0", "A.ZIP", "A.ZIP Description missing"},
+        {"7", "ABC.ZIP", "ABC.ZIP Description missing"},                // as long as the indent
+        {"8", "ABCDEFG.ZIP", "ABCDEFG.ZIP Description missing"},        // longer
+        {"12", "EIGHTCHR.ZIP", "EIGHTCHR.ZIP Description missing"},     // the longest name
+        {"14", "ABC.ZIP", "ABC.ZIP       Description missing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("INDENT ") + c.indent + ", " + c.name);
+        area_test a;
+        write_file(a.t / "A/FILES.BBS", crlf("KEPT.ZIP  kept\n"));
+        write_file(a.t / "A/KEPT.ZIP", "", recent);
+        write_file(a.t / ("A/" + std::string(c.name)), "", recent);
+        const std::string cfg = std::string("WRITE\nADOPT\nINDENT ") + c.indent + "\nALLFILES ALL.TXT\nDIR 30 A\n";
+        a.run(cfg);
+        const std::string listing = crlf("KEPT.ZIP  kept\n" + std::string(c.line) + "\n");
+        EXPECT_EQ(a.file("A/FILES.BBS"), listing);
+        // The lists show the adopted entry as the listing names it.
+        std::string name = c.name;
+        EXPECT_NE(a.file("ALL.TXT").find(crlf("\n" + name + std::string(12 - name.size(), ' ') +
+                                              "          0 2024-03-20  Description missing\n")),
+                  std::string::npos)
+            << a.file("ALL.TXT");
+
+        // The next run finds the file listed: it adopts nothing, and no line is missing.
+        a.run(cfg);
+        EXPECT_EQ(a.findings(), (std::vector<std::string>{
+                                    "# Writing A\\ZORVANE.$$$ to A\\FILES.BBS.",
+                                    "~ ALLFILES list written to ALL.TXT: 2 files, 0 bytes in 1 area.",
+                                }));
+        EXPECT_EQ(a.file("A/FILES.BBS"), listing);
+    }
 }
 
 TEST(Adopt, FilesComeOldestFirstThenByName)

@@ -1,11 +1,16 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
+#include <thread>
 
+#include "dos/fd.h"
 #include "harness.h"
 
 namespace fs = std::filesystem;
@@ -211,6 +216,8 @@ TEST(Lists, AListThatWouldReplaceAFileOfTheRunIsNotWritten)
          "! NEWFILES AREA\\ZORVANE.$$$ would replace AREA\\ZORVANE.$$$: the list is not written."},
         {"NEWFILES 7 zorvane.log", "! NEWFILES zorvane.log would replace the log: the list is not written."},
         {"ALLFILES ZORVANE.CFG", "! ALLFILES ZORVANE.CFG would replace the configuration file: the list is not written."},
+        {"MAX FILEAREA.CTL\nALLFILES fileArea.ctl",
+         "! ALLFILES fileArea.ctl would replace the Maximus files configuration: the list is not written."},
         {"ALLFILES ALL.TXT\nNEWFILES 7 all.txt", "! NEWFILES all.txt would replace the ALLFILES list: the list is not written."},
     };
     for (const auto& c : cases) {
@@ -219,10 +226,16 @@ TEST(Lists, AListThatWouldReplaceAFileOfTheRunIsNotWritten)
         const std::string listing = crlf("A.ZIP  a\n");
         write_file(l.t / "AREA/FILES.BBS", listing);
         write_file(l.t / "AREA/A.ZIP", "a", local_noon(2024, 3, 20));
+        // Read by the case that names it, which the next run must find as it was.
+        const std::string max_ctl = crlf("FileArea M\n\tDownload M\nEnd FileArea\n");
+        write_file(l.t / "FILEAREA.CTL", max_ctl);
+        write_file(l.t / "M/FILES.BBS", listing);
+        write_file(l.t / "M/A.ZIP", "a", local_noon(2024, 3, 20));
         ASSERT_EQ(l.run(std::string(c.lines) + "\nDIR 30 AREA\n").exit_code, 0);
         EXPECT_EQ(lines_with(l.log(), "! "), std::vector<std::string>{c.message});
         EXPECT_EQ(l.file("AREA/FILES.BBS"), listing);
         EXPECT_EQ(l.file("AREA/FILES.NEW"), listing);
+        EXPECT_EQ(l.file("FILEAREA.CTL"), max_ctl);
         EXPECT_TRUE(l.hidden("AREA").empty());
     }
 }
@@ -271,6 +284,259 @@ TEST(Lists, AListThatCannotBeWrittenLeavesThePreviousOne)
     ASSERT_EQ(::stat((l.t / "ALL.TXT").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(split_lines(l.file("ALL.TXT")).back(), "Total: 1 file, 1 byte in 1 area");
+}
+
+namespace {
+
+// Both lists, the new-files list a web page in a directory of its own, over the two areas.
+const std::string two_lists_cfg = "ALLFILES ALL.TXT\nNEWFILES 7 WWW\\NEW.HTM\n" + two_areas_cfg;
+
+// The temporary file of each list, and its directory.
+struct list_temp {
+    const char* list;
+    const char* dir;
+    const char* temp;
+};
+const list_temp list_temps[] = {{"ALL.TXT", ".", ".ALL.TXT.$$$"}, {"WWW/NEW.HTM", "WWW", ".NEW.HTM.$$$"}};
+
+}  // namespace
+
+// A run killed while it wrote the lists leaves each list's temporary file, under one
+// name for each list: the next run takes it over, whatever it holds, and leaves none.
+TEST(Lists, ATemporaryListLeftBehindIsTakenOver)
+{
+    lists_test clean;
+    make_two_areas(clean.t);
+    make_dir(clean.t / "WWW");
+    ASSERT_EQ(clean.run(two_lists_cfg).exit_code, 0);
+
+    lists_test l;
+    make_two_areas(l.t);
+    std::string partial;  // longer than either list
+    for (int i = 0; i < 100; ++i)
+        partial += "a killed run's list, part " + std::to_string(i) + "\r\n";
+    for (const list_temp& lt : list_temps)
+        write_file(l.t / lt.dir + "/" + lt.temp, partial);
+    ASSERT_EQ(l.run(two_lists_cfg).exit_code, 0);
+    EXPECT_TRUE(lines_with(l.log(), "! ").empty());
+    for (const list_temp& lt : list_temps) {
+        EXPECT_EQ(l.file(lt.list), clean.file(lt.list)) << lt.list;
+        EXPECT_TRUE(l.hidden(lt.dir).empty()) << lt.dir;
+    }
+}
+
+// A file at a list's temporary name that another name reaches too is none of a run's:
+// it is neither followed nor truncated, and the list is not written.
+TEST(Lists, AFileAtTheTemporaryNameWithAnotherNameIsLeftAlone)
+{
+    struct {
+        const char* what;
+        int (*make)(const char*, const char*);
+        const char* error;
+    } cases[] = {
+        {"a symbolic link", ::symlink, "Too many levels of symbolic links"},
+        {"a hard link", ::link, "File exists"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        lists_test l;
+        make_two_areas(l.t);
+        write_file(l.t / "OTHER.TXT", "a file of someone else's\r\n");
+        write_file(l.t / "ALL.TXT", "the previous list\r\n");
+        ASSERT_EQ(c.make((l.t / "OTHER.TXT").c_str(), (l.t / ".ALL.TXT.$$$").c_str()), 0);
+        ASSERT_EQ(l.run("ALLFILES ALL.TXT\n" + two_areas_cfg).exit_code, 0);
+        EXPECT_EQ(lines_with(l.log(), "! "), std::vector<std::string>{"! Unable to write the ALLFILES list ALL.TXT: " +
+                                                                       std::string(c.error) +
+                                                                       ". ALL.TXT is left as it was."});
+        EXPECT_EQ(l.file("OTHER.TXT"), "a file of someone else's\r\n");
+        EXPECT_EQ(l.file("ALL.TXT"), "the previous list\r\n");
+    }
+}
+
+// A run that finds another writing a list, holding its temporary file's lock, leaves
+// that list to it: neither the list nor the other's file is touched. The other list it
+// writes.
+TEST(Lists, AListAnotherRunIsWritingIsLeftToThatRun)
+{
+    lists_test l;
+    make_two_areas(l.t);
+    write_file(l.t / "WWW/NEW.HTM", "the previous page\r\n");
+    write_file(l.t / "WWW/.NEW.HTM.$$$", "the other run's page, so far\r\n");
+    {
+        unique_fd other(::open((l.t / "WWW/.NEW.HTM.$$$").c_str(), O_WRONLY | O_CLOEXEC));
+        ASSERT_TRUE(other.open());
+        ASSERT_EQ(::flock(other.fd, LOCK_EX | LOCK_NB), 0);
+        ASSERT_EQ(l.run(two_lists_cfg).exit_code, 0);
+    }
+    EXPECT_EQ(lines_with(l.log(), "! "),
+              std::vector<std::string>{
+                  "! Another run is writing the NEWFILES list WWW\\NEW.HTM. It is left to that run."});
+    EXPECT_EQ(lines_with(l.log(), "~ ALLFILES list written to ALL.TXT").size(), 1u);
+    EXPECT_EQ(l.file("WWW/NEW.HTM"), "the previous page\r\n");
+    EXPECT_EQ(l.file("WWW/.NEW.HTM.$$$"), "the other run's page, so far\r\n");
+
+    // The other run ended without putting its page in place: the next run takes it over.
+    ASSERT_EQ(l.run(two_lists_cfg).exit_code, 0);
+    EXPECT_TRUE(lines_with(l.log(), "! ").empty());
+    EXPECT_EQ(lines_with(l.log(), "~ NEWFILES list written to WWW\\NEW.HTM").size(), 1u);
+    EXPECT_EQ(split_lines(l.file("WWW/NEW.HTM")).back(), "</html>");
+    EXPECT_TRUE(l.hidden("WWW").empty());
+}
+
+// A run killed at any of the calls that open, lock, truncate, write, force, rename and
+// close the lists (strace's fault injection, at each call of these kinds that the run's
+// main thread makes) leaves each list as it was or whole, and at most its one
+// temporary file; the next run writes the lists and leaves none.
+TEST(Lists, ARunKilledWhileWritingTheListsLeavesOneTemporaryFileAListAtMost)
+{
+    const std::string strace = "/usr/bin/strace";
+    if (!file_exists(strace))
+        GTEST_SKIP() << "needs strace";
+    lists_test l;
+    make_two_areas(l.t);
+    make_dir(l.t / "WWW");
+    ASSERT_EQ(l.run(two_lists_cfg).exit_code, 0);
+    std::map<std::string, std::string> whole;
+    for (const list_temp& lt : list_temps)
+        whole[lt.list] = l.file(lt.list);
+    const std::string previous = "the previous list\r\n";
+    auto restore = [&] {
+        for (const list_temp& lt : list_temps)
+            write_file(l.t / lt.list, previous);
+    };
+    std::vector<std::string> env = without_leak_check();
+
+    const std::string kinds[] = {"openat", "flock", "ftruncate", "fchmod", "write", "fsync", "rename", "close"};
+    std::string all;
+    for (const std::string& k : kinds)
+        all += (all.empty() ? "" : ",") + k;
+    restore();
+    run_options count;
+    count.env = env;
+    count.wrapper = {strace, "-qq", "-o", l.t / "calls", "-e", "trace=" + all};
+    ASSERT_EQ(l.run(two_lists_cfg, local_noon(2024, 3, 27), count).exit_code, 0);
+    std::map<std::string, int> calls;
+    for (const std::string& line : split_lines(read_file(l.t / "calls")))
+        ++calls[line.substr(0, line.find('('))];
+    ASSERT_EQ(calls["ftruncate"], 2);
+
+    int left_behind = 0;  // kills that left a temporary file
+    for (const std::string& kind : kinds) {
+        for (int n = 1; n <= calls[kind]; ++n) {
+            SCOPED_TRACE("killed at " + kind + " " + std::to_string(n) + " of " + std::to_string(calls[kind]));
+            restore();
+            run_options opt;
+            opt.env = env;
+            opt.wrapper = {strace, "-qq", "-o", "/dev/null", "-e", "trace=" + kind,
+                           "-e", "inject=" + kind + ":signal=KILL:when=" + std::to_string(n)};
+            EXPECT_NE(l.run(two_lists_cfg, local_noon(2024, 3, 27), opt).exit_code, 0);
+            for (const list_temp& lt : list_temps) {
+                std::string got = l.file(lt.list);
+                EXPECT_TRUE(got == previous || got == whole[lt.list]) << lt.list << ": " << got.size() << " bytes";
+                for (const std::string& left : l.hidden(lt.dir)) {
+                    EXPECT_EQ(left, lt.temp) << lt.dir;
+                    ++left_behind;
+                }
+            }
+            ASSERT_EQ(l.run(two_lists_cfg).exit_code, 0);
+            for (const list_temp& lt : list_temps) {
+                EXPECT_EQ(l.file(lt.list), whole[lt.list]) << lt.list;
+                EXPECT_TRUE(l.hidden(lt.dir).empty()) << lt.dir;
+            }
+        }
+    }
+    EXPECT_GT(left_behind, 0);
+}
+
+// Two runs at once that write the same lists, each over an area of its own: a run that
+// finds the other writing a list leaves it to that run and says so. Each list is then
+// the whole list of one run, and no temporary file remains.
+TEST(Lists, TwoRunsAtOnceLeaveEachListWholeAndNoTemporaryFile)
+{
+    lists_test l;
+    const char* const runs[] = {"ONE", "TWO"};
+    for (const std::string area : runs) {
+        std::string listing;
+        for (int i = 0; i < 3000; ++i) {
+            std::string name = "F" + std::to_string(i) + ".ZIP";
+            listing += name + "  a file of " + area + "\n";
+            write_file(l.t / area + "/" + name, "f", local_noon(2024, 3, 20));
+        }
+        write_file(l.t / area + "/FILES.BBS", crlf(listing));
+        write_file(l.t / area + ".CFG", crlf("LOG " + area + ".LOG\nNEWLOG\nQUIET\n" +
+                                             "ALLFILES ALL.TXT\nNEWFILES 7 WWW\\NEW.HTM\nDIR 30 " + area + "\n"));
+    }
+    make_dir(l.t / "WWW");
+    auto run = [&](const std::string& name) { return run_zorvane(l.t.path, {name + ".CFG"}); };
+    auto age_logs = [&] {
+        for (const std::string name : runs)
+            write_file(l.t / name + ".LOG", "", local_noon(2024, 3, 27));
+    };
+    // What each run writes alone.
+    std::map<std::string, std::map<std::string, std::string>> whole;
+    for (const std::string name : runs) {
+        age_logs();
+        ASSERT_EQ(run(name).exit_code, 0);
+        for (const list_temp& lt : list_temps)
+            whole[name][lt.list] = l.file(lt.list);
+    }
+
+    for (int delay_ms : {0, 0, 2, 10, 30}) {
+        SCOPED_TRACE("the second run starts " + std::to_string(delay_ms) + " ms after the first");
+        age_logs();
+        run_result first, second;
+        std::thread one([&] { first = run("ONE"); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+        std::thread two([&] { second = run("TWO"); });
+        one.join();
+        two.join();
+        EXPECT_EQ(first.exit_code, 0);
+        EXPECT_EQ(second.exit_code, 0);
+        for (const list_temp& lt : list_temps) {
+            std::string got = l.file(lt.list);
+            EXPECT_TRUE(got == whole["ONE"][lt.list] || got == whole["TWO"][lt.list]) << lt.list;
+            EXPECT_TRUE(l.hidden(lt.dir).empty()) << lt.dir;
+        }
+        // Each run wrote each list or left it to the other, and said which; it met no
+        // other trouble.
+        for (const std::string name : runs) {
+            std::vector<std::string> log = log_lines(l.t / name + ".LOG");
+            EXPECT_EQ(lines_with(log, "! "), lines_with(log, "! Another run is writing the ")) << name;
+        }
+        for (const std::string keyword : {"ALLFILES", "NEWFILES"}) {
+            SCOPED_TRACE(keyword);
+            size_t written = 0;
+            for (const std::string name : runs) {
+                std::vector<std::string> log = log_lines(l.t / name + ".LOG");
+                size_t done = lines_with(log, "~ " + keyword + " list written to ").size();
+                size_t left = lines_with(log, "! Another run is writing the " + keyword + " list ").size();
+                EXPECT_EQ(done + left, 1u) << name;
+                written += done;
+            }
+            EXPECT_GE(written, 1u);
+        }
+    }
+}
+
+// Each list is forced to the disk under its temporary name before it is renamed over
+// its path: after a power loss the path holds the previous list or the whole new one.
+TEST(Lists, EachListIsOnTheDiskBeforeItsRename)
+{
+    lists_test l;
+    make_two_areas(l.t);
+    make_dir(l.t / "WWW");
+    run_options opt;
+    opt.env = {"LD_PRELOAD=" ZORVANE_MOMENTS, "MOMENT_TRACE=" + (l.t / "calls")};
+    ASSERT_EQ(l.run(two_lists_cfg, local_noon(2024, 3, 27), opt).exit_code, 0);
+    std::vector<std::string> calls = split_lines(read_file(l.t / "calls"));
+    auto at = [&](const std::string& call) { return std::find(calls.begin(), calls.end(), call) - calls.begin(); };
+    for (const list_temp& lt : list_temps) {
+        SCOPED_TRACE(lt.list);
+        std::string temp = (std::string(lt.dir) == "." ? "" : std::string(lt.dir) + "/") + lt.temp;
+        auto renamed = at("rename " + temp + " " + lt.list);
+        ASSERT_LT(renamed, static_cast<long>(calls.size())) << read_file(l.t / "calls");
+        EXPECT_LT(at("fsync " + (l.t / temp)), renamed) << read_file(l.t / "calls");
+    }
 }
 
 TEST(Lists, AListingThatIsNotReplacedIsShownAsItStands)
