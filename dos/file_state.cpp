@@ -13,7 +13,8 @@ int fd_state(int fd, file_state& st)
     st.dev = s.st_dev;
     st.ino = s.st_ino;
     st.size = s.st_size;
-    st.mtime_ns = static_cast<std::int64_t>(s.st_mtim.tv_sec) * 1000000000 + s.st_mtim.tv_nsec;
+    st.mtime_sec = s.st_mtim.tv_sec;
+    st.mtime_nsec = s.st_mtim.tv_nsec;
     st.uid = s.st_uid;
     st.gid = s.st_gid;
     st.mode = s.st_mode & 07777;
@@ -22,7 +23,8 @@ int fd_state(int fd, file_state& st)
 
 bool same_file_unchanged(const file_state& a, const file_state& b)
 {
-    return a.dev == b.dev && a.ino == b.ino && a.size == b.size && a.mtime_ns == b.mtime_ns;
+    return a.dev == b.dev && a.ino == b.ino && a.size == b.size && a.mtime_sec == b.mtime_sec &&
+           a.mtime_nsec == b.mtime_nsec;
 }
 
 int fd_take_owner(int fd, const file_state& like, file_state& now)

@@ -10,7 +10,8 @@ struct file_state {
     dev_t dev = 0;
     ino_t ino = 0;
     std::int64_t size = 0;
-    std::int64_t mtime_ns = 0;  // to the precision the host keeps
+    std::int64_t mtime_sec = 0;  // the last-write time, to the precision the host keeps,
+    long mtime_nsec = 0;         // in two parts: as nanoseconds alone it would overflow
     uid_t uid = 0;
     gid_t gid = 0;
     mode_t mode = 0;            // the permission bits
