@@ -175,8 +175,8 @@ void apply_config_line(const std::string& line, run_config& cfg)
 bool read_config(const std::string& cfgfile, run_config& cfg)
 {
     text_in in;
-    if (text_open_read(host_path(cfgfile), in) != 0) {
-        console_out("Unable to open configuration file...\n");
+    if (int err = text_open_read(host_path(cfgfile), in); err != 0) {
+        console_out("Unable to open configuration file...\n" + cfgfile + ": " + dos_error_text(err) + "\n");
         return false;
     }
     std::string line;

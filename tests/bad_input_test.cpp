@@ -185,10 +185,11 @@ TEST(BadInput, ValuesFarLongerThanTheirFields)
     bad_input_run b;
     b.run("LOG " + long_path + "\r\nDIR 30 A\r\n");
     EXPECT_EQ(b.r.exit_code, 13);
-    EXPECT_NE(b.r.out.find("Unable to open log file...\n"), std::string::npos);
+    EXPECT_NE(b.r.out.find("Unable to open log file...\n" + long_path + ": File name too long\n"),
+              std::string::npos);
     b.run("DIR 30 A\r\n", {long_path});
     EXPECT_EQ(b.r.exit_code, 10);
-    EXPECT_EQ(b.r.out, "Unable to open configuration file...\n");
+    EXPECT_EQ(b.r.out, "Unable to open configuration file...\n" + long_path + ": File name too long\n");
     EXPECT_FALSE(file_exists(b.t / "A/FILES.NEW"));
 }
 
