@@ -4,6 +4,7 @@
 #include "dos/console.h"
 #include "dos/files.h"
 #include "dos/path.h"
+#include "log/log_text.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ int open_log(run_log& log, const std::string& name, bool empty_first)
 
 void log_line(run_log& log, std::string_view format, std::initializer_list<msg_arg> args)
 {
-    text_write(log.out, format_message(format, args));
+    text_write(log.out, format_message(format, args, append_log_text));
     check_log(log);
 }
 
@@ -38,12 +39,12 @@ bool close_log(run_log& log)
 
 void console_line(std::string_view format, std::initializer_list<msg_arg> args)
 {
-    console_out(format_message(format, args));
+    console_out(format_message(format, args, append_log_text));
 }
 
 void console_error(std::string_view format, std::initializer_list<msg_arg> args)
 {
-    console_err(format_message(format, args));
+    console_err(format_message(format, args, append_log_text));
 }
 
 namespace {

@@ -21,4 +21,9 @@ struct msg_arg {
     bool is_text = false;
 };
 
-std::string format_message(std::string_view format, std::initializer_list<msg_arg> args);
+// How a text argument goes into a message: by default as it is.
+using text_writer = void (*)(std::string& out, std::string_view text);
+void append_as_is(std::string& out, std::string_view text);
+
+std::string format_message(std::string_view format, std::initializer_list<msg_arg> args,
+                           text_writer put_text = append_as_is);

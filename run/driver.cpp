@@ -73,7 +73,7 @@ bool start_log(run_state& run)
     if (s.diz)
         log_line(run.log, "~ Diz mode on.\n");
     for (const std::string& held : run.cfg.held)
-        log_line(run.log, "%s", {held});
+        log_line(run.log, "%s\n", {held});
     return true;
 }
 
