@@ -72,6 +72,8 @@ bool start_log(run_state& run)
         log_line(run.log, "~ Adopt mode on.\n");
     if (s.diz)
         log_line(run.log, "~ Diz mode on.\n");
+    // The record of the night begins on file, whatever stops the run.
+    log_flush(run.log);
     for (const std::string& held : run.cfg.held)
         log_line(run.log, "%s\n", {held});
     return true;
