@@ -48,12 +48,12 @@ bool close_log(run_log& log)
 
 void console_line(std::string_view format, std::initializer_list<msg_arg> args)
 {
-    console_out(format_message(format, args, append_log_text));
+    console_out(format_message(format, args));
 }
 
 void console_error(std::string_view format, std::initializer_list<msg_arg> args)
 {
-    console_err(format_message(format, args, append_log_text));
+    console_err(format_message(format, args));
 }
 
 namespace {

@@ -238,7 +238,10 @@ TEST(BadInput, PathsAndNamesWithBytesAbove127)
     write_file(t / "\xc4REA\xe9/\x81" "BER.ZIP", "listed");
     write_file(t / "\xc4REA\xe9/\xe9T\xe9.ZIP", "unlisted");
     write_file(t / "ZORVANE.CFG", "LOG L\xf6G.LOG\r\nMISSING\r\nADOPT\r\nDIR 30 \xc4rea\xe9\r\n");
-    EXPECT_EQ(run_zorvane(t.path).exit_code, 0);
+    run_result r = run_zorvane(t.path);
+    EXPECT_EQ(r.exit_code, 0);
+    // The console shows the bytes as they are.
+    EXPECT_NE(r.out.find("\nReading file listing: \xc4rea\xe9\\FILES.BBS...\n"), std::string::npos) << r.out;
     EXPECT_EQ(read_file(t / "\xc4REA\xe9/FILES.NEW"), "\x81" "BER.ZIP  \xfc\xe4 kept\r\n"
                                                       "\xe9T\xe9.ZIP       Description missing\r\n");
     // The log shows the bytes as their code page 437 characters, in UTF-8.
