@@ -28,7 +28,7 @@ bool take_file_name(const std::string& line, const char* keyword, run_config& cf
         name = *value;
         return true;
     }
-    cfg.held.push_back(std::string("! ") + keyword + " line without a DOS file name ignored: " + line + "\n");
+    cfg.held.push_back(std::string("! ") + keyword + " line without a DOS file name ignored: " + line);
     return false;
 }
 
@@ -60,7 +60,7 @@ void do_indent(const std::string& line, run_config& cfg)
     cfg.settings.indent = read_int(std::string_view(line).substr(blank, 3));
     if (!number_fits(line, blank, 3))
         cfg.held.push_back("! INDENT value longer than three characters, read as " +
-                           std::to_string(cfg.settings.indent) + ": " + line + "\n");
+                           std::to_string(cfg.settings.indent) + ": " + line);
 }
 
 void do_max(const std::string& line, run_config& cfg)
@@ -73,12 +73,12 @@ void do_max(const std::string& line, run_config& cfg)
 void do_dir(const std::string& line, run_config& cfg)
 {
     if (cfg.dirs.size() >= max_dirs) {
-        cfg.held.push_back("! Maximum number of directories has been exceeded.\n");
+        cfg.held.push_back("! Maximum number of directories has been exceeded.");
         return;
     }
     auto path = take_value(line);
     if (!path || path->empty()) {
-        cfg.held.push_back("! DIR line without a path ignored: " + line + "\n");
+        cfg.held.push_back("! DIR line without a path ignored: " + line);
         return;
     }
     // An age too large for its field would be cut to another, smaller one (DIR
@@ -87,12 +87,12 @@ void do_dir(const std::string& line, run_config& cfg)
     // (DIR and four blanks and 30 gives 3), and the log says so.
     age_fit fit = fit_of_age(line);
     if (fit == age_fit::too_large) {
-        cfg.held.push_back("! DIR age longer than its five characters, the area is never aged: " + line + "\n");
+        cfg.held.push_back("! DIR age longer than its five characters, the area is never aged: " + line);
         add_dir_entry(cfg.dirs, *path, "");
     } else {
         if (fit == age_fit::runs_past)
             cfg.held.push_back("! DIR age runs past its five characters, read as " +
-                               std::to_string(read_int(*take_age(line))) + ": " + line + "\n");
+                               std::to_string(read_int(*take_age(line))) + ": " + line);
         add_dir_entry(cfg.dirs, *path, *take_age(line));
     }
     cfg.dirs.back().title = take_title(line);
@@ -103,7 +103,7 @@ void do_allfiles(const std::string& line, run_config& cfg)
 {
     auto path = take_value(line);
     if (!path || path->empty()) {
-        cfg.held.push_back("! ALLFILES line without a path ignored: " + line + "\n");
+        cfg.held.push_back("! ALLFILES line without a path ignored: " + line);
         return;
     }
     cfg.settings.allfiles = *path;
@@ -119,16 +119,16 @@ void do_newfiles(const std::string& line, run_config& cfg)
     std::string_view days = from == std::string::npos ? std::string_view()
                                                       : std::string_view(line).substr(from + 1, to - from - 1);
     if (days.empty() || days.find_first_not_of("0123456789") != std::string_view::npos) {
-        cfg.held.push_back("! NEWFILES line without a number of days ignored: " + line + "\n");
+        cfg.held.push_back("! NEWFILES line without a number of days ignored: " + line);
         return;
     }
     if (days.size() > max_digits) {
-        cfg.held.push_back("! NEWFILES number of days longer than five digits ignored: " + line + "\n");
+        cfg.held.push_back("! NEWFILES number of days longer than five digits ignored: " + line);
         return;
     }
     auto path = take_value(line);
     if (to == std::string::npos || path->empty()) {
-        cfg.held.push_back("! NEWFILES line without a path ignored: " + line + "\n");
+        cfg.held.push_back("! NEWFILES line without a path ignored: " + line);
         return;
     }
     cfg.settings.newfiles = *path;
@@ -138,7 +138,7 @@ void do_newfiles(const std::string& line, run_config& cfg)
 void do_ignore(const std::string& line, run_config& cfg)
 {
     if (cfg.ign_file.size() >= max_ignores) {
-        cfg.held.push_back("! Maximum number of IGNORES has been exceeded\n");
+        cfg.held.push_back("! Maximum number of IGNORES has been exceeded");
         return;
     }
     std::string name;
@@ -175,8 +175,8 @@ void apply_config_line(const std::string& line, run_config& cfg)
 bool read_config(const std::string& cfgfile, run_config& cfg)
 {
     text_in in;
-    if (text_open_read(host_path(cfgfile), in) != 0) {
-        console_out("Unable to open configuration file...\n");
+    if (int err = text_open_read(host_path(cfgfile), in); err != 0) {
+        console_out("Unable to open configuration file...\n" + cfgfile + ": " + dos_error_text(err) + "\n");
         return false;
     }
     std::string line;

@@ -99,9 +99,10 @@ void import_max_areas(run_state& run)
     std::string line;
     bool ended;
     while (text_read_line(fp_max, line, ended)) {
+        // A full table takes no more areas: the rest of the file is not read.
         if (run.cfg.dirs.size() >= max_dirs) {
             log_line(run.log, "! Maximum number of directories has been exceeded.\n");
-            continue;
+            return;
         }
         take_line(run, normalized(line), area);
     }

@@ -50,5 +50,5 @@ struct run_config {
     run_settings settings;
     std::vector<dir_entry> dirs;                                  // at most max_dirs, in order
     std::vector<std::string> ign_file{reserved_ignores, std::string()};  // at most max_ignores
-    std::vector<std::string> held;  // "! " lines found while reading, for the log once it is open
+    std::vector<std::string> held;  // "! " lines found while reading (no line ends), for the log
 };

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "dos/files.h"
 #include "dos/path.h"
 
 namespace {
@@ -22,7 +23,8 @@ constexpr size_t read_block = 16 * 1024;
 std::string error_of(archive* a)
 {
     const char* text = archive_error_string(a);
-    return text != nullptr ? text : "unreadable archive";
+    std::string said = text != nullptr ? library_text(text) : std::string();
+    return said.empty() ? "unreadable archive" : said;
 }
 
 // One search through one archive.

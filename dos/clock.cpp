@@ -1,11 +1,24 @@
 #include "dos/clock.h"
 
+namespace {
+
+constexpr dos_datetime first_moment = {0, 1, 1, 0, 0, 0};
+constexpr dos_datetime last_moment = {9999, 12, 31, 23, 59, 59};
+
+}  // namespace
+
 dos_datetime dos_local_time(std::time_t t)
 {
     std::tm tm{};
-    dos_datetime d;
+    // The C library holds no year beyond what an int holds: such a time lies past one
+    // end or the other.
     if (localtime_r(&t, &tm) == nullptr)
-        return d;
+        return t < 0 ? first_moment : last_moment;
+    if (tm.tm_year > last_moment.year - 1900)
+        return last_moment;
+    if (tm.tm_year < first_moment.year - 1900)
+        return first_moment;
+    dos_datetime d;
     d.year = tm.tm_year + 1900;
     d.month = tm.tm_mon + 1;
     d.day = tm.tm_mday;

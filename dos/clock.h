@@ -16,7 +16,9 @@ struct dos_datetime {
 // The local date and time now.
 dos_datetime dos_now();
 
-// The local date and time of a host timestamp.
+// The local date and time of a host timestamp, from 0000-01-01 00:00:00 to
+// 9999-12-31 23:59:59: a time before the first is the first, one after the last the
+// last. No date then wraps, and every one shows as YYYY-MM-DD.
 dos_datetime dos_local_time(std::time_t t);
 
 // Year - 1980 in bits 15..9, month in 8..5, day in 4..0. Years before 1980 give

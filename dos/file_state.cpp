@@ -13,8 +13,10 @@ int fd_state(int fd, file_state& st)
     st.dev = s.st_dev;
     st.ino = s.st_ino;
     st.size = s.st_size;
-    st.mtime_ns = static_cast<std::int64_t>(s.st_mtim.tv_sec) * 1000000000 + s.st_mtim.tv_nsec;
-    st.ctime_ns = static_cast<std::int64_t>(s.st_ctim.tv_sec) * 1000000000 + s.st_ctim.tv_nsec;
+    st.mtime_sec = s.st_mtim.tv_sec;
+    st.mtime_nsec = s.st_mtim.tv_nsec;
+    st.ctime_sec = s.st_ctim.tv_sec;
+    st.ctime_nsec = s.st_ctim.tv_nsec;
     st.uid = s.st_uid;
     st.gid = s.st_gid;
     st.mode = s.st_mode & 07777;
@@ -23,7 +25,8 @@ int fd_state(int fd, file_state& st)
 
 bool same_file_unchanged(const file_state& a, const file_state& b)
 {
-    return same_file(a, b) && a.size == b.size && a.mtime_ns == b.mtime_ns && a.ctime_ns == b.ctime_ns;
+    return same_file(a, b) && a.size == b.size && a.mtime_sec == b.mtime_sec && a.mtime_nsec == b.mtime_nsec &&
+           a.ctime_sec == b.ctime_sec && a.ctime_nsec == b.ctime_nsec;
 }
 
 bool same_file(const file_state& a, const file_state& b)

@@ -10,8 +10,13 @@ struct file_state {
     dev_t dev = 0;
     ino_t ino = 0;
     std::int64_t size = 0;
-    std::int64_t mtime_ns = 0;  // to the precision the host keeps
-    std::int64_t ctime_ns = 0;  // the last change of the file or its inode, which no program can set back
+    // Times to the precision the host keeps, in two parts: as nanoseconds alone they
+    // would overflow. The last change of the file or its inode is one no program can
+    // set back.
+    std::int64_t mtime_sec = 0;
+    long mtime_nsec = 0;
+    std::int64_t ctime_sec = 0;
+    long ctime_nsec = 0;
     uid_t uid = 0;
     gid_t gid = 0;
     mode_t mode = 0;            // the permission bits

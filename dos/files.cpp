@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "dos/clock.h"
 #include "dos/path.h"
@@ -24,5 +25,12 @@ std::string dos_error_text(int err)
 {
     if (err == text_cut_short)
         return "text goes on after a Ctrl-Z";
-    return std::strerror(err);
+    return library_text(std::strerror(err));
+}
+
+std::string library_text(const char* text)
+{
+    std::string_view t = text;
+    size_t end = t.find_last_not_of(" \t\r\n");
+    return std::string(t.substr(0, end == std::string_view::npos ? 0 : end + 1));
 }

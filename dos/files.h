@@ -9,3 +9,7 @@ int dos_file_date(const std::string& host_path, std::uint16_t& date);
 
 // The host's text for an error number, or for text_cut_short.
 std::string dos_error_text(int err);
+
+// A library's message as a log line quotes it: without the line ends and blanks it may
+// end in, which would break the line or leave blanks before what follows.
+std::string library_text(const char* text);

@@ -146,7 +146,8 @@ bool take_found(const folder& f, size_t i, found_file& out)
     e.found_mode = st.st_mode;
     out.entry = static_cast<std::uint32_t>(i);
     out.size = static_cast<std::uint64_t>(st.st_size);
-    out.mtime_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    out.mtime_sec = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+    out.mtime_nsec = static_cast<std::uint32_t>(st.st_mtim.tv_nsec);
     return true;
 }
 
@@ -378,8 +379,7 @@ int find_next(const folder& f, dir_search& s, find_t& found)
         return ENOENT;
     const found_file& file = s.files[s.next++];
     const folder_entry& e = f.entries[file.entry];
-    std::int64_t secs = file.mtime_ns / 1000000000 - (file.mtime_ns % 1000000000 < 0);
-    dos_datetime when = dos_local_time(static_cast<std::time_t>(secs));
+    dos_datetime when = dos_local_time(static_cast<std::time_t>(file.mtime_sec));
     found.name = dos_upper(e.host_name);
     found.wr_date = pack_date(when);
     found.wr_time = pack_time(when);
@@ -401,8 +401,10 @@ int find_first(const folder& f, dir_search& s, find_t& found)
             s.files.push_back(one);
     }
     std::sort(s.files.begin(), s.files.end(), [&f](const found_file& a, const found_file& b) {
-        if (a.mtime_ns != b.mtime_ns)
-            return a.mtime_ns < b.mtime_ns;
+        if (a.mtime_sec != b.mtime_sec)
+            return a.mtime_sec < b.mtime_sec;
+        if (a.mtime_nsec != b.mtime_nsec)
+            return a.mtime_nsec < b.mtime_nsec;
         return upper_less(f.entries[a.entry].host_name, f.entries[b.entry].host_name);
     });
     return find_next(f, s, found);

@@ -29,7 +29,7 @@ struct find_t {
     std::uint32_t size = 0;  // the low 32 bits of a larger file's size
     std::string name;        // upper case
     std::uint64_t full_size = 0;  // the whole size, for the file lists
-    std::int32_t wr_ymd = 0;      // the local last-write date as year * 10000 + month * 100 + day
+    std::int32_t wr_ymd = 0;      // the local last-write date: year (0 to 9999) * 10000 + month * 100 + day
 };
 
 struct folder_entry {
@@ -131,10 +131,15 @@ int folder_sync(const folder& f);
 // order in which a DOS directory roughly keeps its files, the same on every host,
 // where the host's own order is a hash order.
 struct found_file {
-    std::int64_t mtime_ns;
+    // The last-write time as the host keeps it, seconds and nanoseconds apart: counted in
+    // nanoseconds alone it would overflow past the year 2262.
+    std::int64_t mtime_sec;
     std::uint64_t size;
+    std::uint32_t mtime_nsec;
     std::uint32_t entry;  // in folder::entries
 };
+// An area may hold 100,000 files, each kept so until the search returns it.
+static_assert(sizeof(found_file) == 24, "a found file stays three words");
 
 struct dir_search {
     std::vector<found_file> files;  // sorted when the search starts

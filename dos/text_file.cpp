@@ -272,6 +272,12 @@ void text_write_bytes(text_out& out, std::string_view bytes)
     write_all(out, bytes.data(), bytes.size());
 }
 
+int text_flush(text_out& out)
+{
+    flush(out);
+    return out.err;
+}
+
 int text_sync(text_out& out)
 {
     flush(out);

@@ -84,6 +84,10 @@ std::int64_t text_append_from(text_out& out, int fd, std::int64_t offset);
 // Writes bytes as they are: text whose line ends are CR LF already.
 void text_write_bytes(text_out& out, std::string_view bytes);
 
+// Hands what is buffered to the host, which keeps it whatever becomes of the process;
+// nothing is forced to the disk. Returns the first error.
+int text_flush(text_out& out);
+
 // Writes out what is buffered and forces it to the disk. Returns the first error.
 int text_sync(text_out& out);
 

@@ -58,6 +58,7 @@ void age_file(run_state& run, const run_settings& s, const dir_entry& entry, fol
         return;
     }
     log_line(run.log, "- Killing: %s filedate = %d limit = %d \n", {full, f.wr_date, limit});
+    log_flush(run.log);
     if (folder_remove(dir, f.name) != 0) {
         log_line(run.log, "! Unable to kill %s\n", {f.name});
         return;

@@ -4,6 +4,7 @@
 #include "dos/console.h"
 #include "dos/files.h"
 #include "dos/path.h"
+#include "log/log_text.h"
 
 namespace {
 
@@ -25,7 +26,16 @@ int open_log(run_log& log, const std::string& name, bool empty_first)
 
 void log_line(run_log& log, std::string_view format, std::initializer_list<msg_arg> args)
 {
-    text_write(log.out, format_message(format, args));
+    std::string line = format_message(format, args, append_log_text);
+    text_write(log.out, line);
+    if (!line.empty() && line[0] == '!')
+        text_flush(log.out);
+    check_log(log);
+}
+
+void log_flush(run_log& log)
+{
+    text_flush(log.out);
     check_log(log);
 }
 

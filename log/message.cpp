@@ -1,6 +1,11 @@
 #include "log/message.h"
 
-std::string format_message(std::string_view format, std::initializer_list<msg_arg> args)
+void append_as_is(std::string& out, std::string_view text)
+{
+    out.append(text.data(), text.size());
+}
+
+std::string format_message(std::string_view format, std::initializer_list<msg_arg> args, text_writer put_text)
 {
     std::string out;
     out.reserve(format.size() + 32);
@@ -21,7 +26,7 @@ std::string format_message(std::string_view format, std::initializer_list<msg_ar
             out += '%';
         } else if (arg != args.end()) {
             if (arg->is_text)
-                out.append(arg->text.data(), arg->text.size());
+                put_text(out, arg->text);
             else
                 out += std::to_string(arg->number);
             ++arg;

@@ -1,6 +1,7 @@
-// Messages formatted like printf over byte strings: "%s" a text (NUL bytes and all),
-// "%d" a signed decimal, "%%" a percent sign. The format is always a literal of the
-// program's own; what arguments hold never changes how the message is formed.
+// Messages formatted like printf over byte strings: "%s" a text (put in as the text
+// writer says, by default byte for byte, NUL bytes and all), "%d" a signed decimal,
+// "%%" a percent sign. The format is always a literal of the program's own; what
+// arguments hold never changes how the message is formed.
 #pragma once
 
 #include <initializer_list>
@@ -21,4 +22,9 @@ struct msg_arg {
     bool is_text = false;
 };
 
-std::string format_message(std::string_view format, std::initializer_list<msg_arg> args);
+// How a text argument goes into a message.
+using text_writer = void (*)(std::string& out, std::string_view text);
+void append_as_is(std::string& out, std::string_view text);  // byte for byte
+
+std::string format_message(std::string_view format, std::initializer_list<msg_arg> args,
+                           text_writer put_text = append_as_is);

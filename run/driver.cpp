@@ -33,16 +33,30 @@ void fill_reserved_ignores(run_config& cfg)
     cfg.ign_file[2] = cfg.settings.listfile;
 }
 
-// Opens the log (emptied with NEWLOG, appended to otherwise) and writes the start
-// line, the mode lines and what reading the configuration found. Returns false,
-// after saying so on the console, when the log cannot be opened.
+// Opens the log (emptied with NEWLOG, appended to otherwise). Returns false, after
+// saying on the console which log and why, when there is none to open or it cannot be
+// opened.
+bool open_run_log(run_state& run)
+{
+    const run_settings& s = run.cfg.settings;
+    if (s.logfile.empty()) {
+        console_out("Unable to open log file...\nNo LOG line in " + s.cfgfile + " names a log file.\n");
+        return false;
+    }
+    if (int err = open_log(run.log, s.logfile, s.newlog); err != 0) {
+        console_out("Unable to open log file...\n" + s.logfile + ": " + dos_error_text(err) + "\n");
+        return false;
+    }
+    return true;
+}
+
+// Opens the log and writes the start line, the mode lines and what reading the
+// configuration found. Returns false when the log cannot be opened.
 bool start_log(run_state& run)
 {
     const run_settings& s = run.cfg.settings;
-    if (open_log(run.log, s.logfile, s.newlog) != 0) {
-        console_out("Unable to open log file...\n");
+    if (!open_run_log(run))
         return false;
-    }
     log_line(run.log, "~ Zorvane .98 beta by Dremholt started at %s on %s\n", {cur_time(), cur_date()});
     if (s.verbose)
         log_line(run.log, "~ Verbose mode on.\n");
@@ -58,8 +72,10 @@ bool start_log(run_state& run)
         log_line(run.log, "~ Adopt mode on.\n");
     if (s.diz)
         log_line(run.log, "~ Diz mode on.\n");
+    // The record of the night begins on file, whatever stops the run.
+    log_flush(run.log);
     for (const std::string& held : run.cfg.held)
-        log_line(run.log, "%s", {held});
+        log_line(run.log, "%s\n", {held});
     return true;
 }
 

@@ -67,14 +67,14 @@ TEST(BadInput, BinaryDataInTheConfigurationOrTheMaximusFile)
         bool maintained;  // whether area A got its new listing
     } cases[] = {
         {"NUL bytes", "\0KILLOLD\0\r\nDIR 30 A\0\r\nDIR 30 A\r\n"s, "",
-         {"! Unable to open A\0\\ZORVANE.$$$ temp file..."s, "! A\0\\: Invalid argument. The directory is left as it was."s},
+         {"! Unable to open A^@\\ZORVANE.$$$ temp file...", "! A^@\\: Invalid argument. The directory is left as it was."},
          true},
         {"no line end at all", "\xff" + binary(64 * 1024), "", {}, false},
         {"a line of 20 MB", twenty_mb + "\r\nDIR 30 A\r\n", "", {}, true},
         {"lone CRs, which are dropped", "DIR 30 \rA\r\n", "", {}, true},
         {"Ctrl-Zs that pad the end", "DIR 30 A\r\n" + std::string(300, '\x1a'), "", {}, true},
         {"a Maximus file with NUL bytes", "MAX MAX.CTL\r\n", "Download A\0B\r\nEnd Area\r\n\0\0\0"s,
-         {"! Unable to open A\0B\\ZORVANE.$$$ temp file..."s, "! A\0B\\: Invalid argument. The directory is left as it was."s},
+         {"! Unable to open A^@B\\ZORVANE.$$$ temp file...", "! A^@B\\: Invalid argument. The directory is left as it was."},
          false},
         {"a Maximus file without line ends", "MAX MAX.CTL\r\n", "\x80" + binary(64 * 1024), {}, false},
         {"a Maximus file of one line of 20 MB", "MAX MAX.CTL\r\n", "Download " + twenty_mb, {}, false},
@@ -159,7 +159,7 @@ TEST(BadInput, ValuesFarLongerThanTheirFields)
         {"a listing name with a path", "FILE ./FILES.BBS\r\nWRITE\r\nKILLOLD\r\nDIR 30 A\r\n",
          {"! FILE line without a DOS file name ignored: FILE ./FILES.BBS"}, "FILES.BBS"},
         {"a listing name with a NUL byte", "FILE FILES.BBS\0X\r\nWRITE\r\nKILLOLD\r\nDIR 30 A\r\n"s,
-         {"! FILE line without a DOS file name ignored: FILE FILES.BBS\0X"s}, "FILES.BBS"},
+         {"! FILE line without a DOS file name ignored: FILE FILES.BBS^@X"}, "FILES.BBS"},
         {"a listing name of 300 characters", "FILE " + long_name + "\r\nDIR 30 A\r\n",
          {"! FILE line without a DOS file name ignored: FILE " + long_name}, "FILES.NEW"},
         {"an ignore name of 300 characters", "IGNORE " + long_name + "\r\nDIR 30 A\r\n",
@@ -185,10 +185,11 @@ TEST(BadInput, ValuesFarLongerThanTheirFields)
     bad_input_run b;
     b.run("LOG " + long_path + "\r\nDIR 30 A\r\n");
     EXPECT_EQ(b.r.exit_code, 13);
-    EXPECT_NE(b.r.out.find("Unable to open log file...\n"), std::string::npos);
+    EXPECT_NE(b.r.out.find("Unable to open log file...\n" + long_path + ": File name too long\n"),
+              std::string::npos);
     b.run("DIR 30 A\r\n", {long_path});
     EXPECT_EQ(b.r.exit_code, 10);
-    EXPECT_EQ(b.r.out, "Unable to open configuration file...\n");
+    EXPECT_EQ(b.r.out, "Unable to open configuration file...\n" + long_path + ": File name too long\n");
     EXPECT_FALSE(file_exists(b.t / "A/FILES.NEW"));
 }
 
@@ -237,11 +238,15 @@ TEST(BadInput, PathsAndNamesWithBytesAbove127)
     write_file(t / "\xc4REA\xe9/\x81" "BER.ZIP", "listed");
     write_file(t / "\xc4REA\xe9/\xe9T\xe9.ZIP", "unlisted");
     write_file(t / "ZORVANE.CFG", "LOG L\xf6G.LOG\r\nMISSING\r\nADOPT\r\nDIR 30 \xc4rea\xe9\r\n");
-    EXPECT_EQ(run_zorvane(t.path).exit_code, 0);
+    run_result r = run_zorvane(t.path);
+    EXPECT_EQ(r.exit_code, 0);
+    // The console shows the bytes as they are.
+    EXPECT_NE(r.out.find("\nReading file listing: \xc4rea\xe9\\FILES.BBS...\n"), std::string::npos) << r.out;
     EXPECT_EQ(read_file(t / "\xc4REA\xe9/FILES.NEW"), "\x81" "BER.ZIP  \xfc\xe4 kept\r\n"
                                                       "\xe9T\xe9.ZIP       Description missing\r\n");
+    // The log shows the bytes as their code page 437 characters, in UTF-8.
     std::vector<std::string> log = log_lines(t / "L\xf6G.LOG");
     EXPECT_EQ(std::vector<std::string>(log.begin() + 5, log.end() - 1),
-              (std::vector<std::string>{"* Missing file: GONE.ZIP  gone", "+ Adopted file: \xe9T\xe9.ZIP",
-                                        "# Writing \xc4rea\xe9\\ZORVANE.$$$ to \xc4rea\xe9\\FILES.NEW."}));
+              (std::vector<std::string>{"* Missing file: GONE.ZIP  gone", "+ Adopted file: ΘTΘ.ZIP",
+                                        "# Writing ─reaΘ\\ZORVANE.$$$ to ─reaΘ\\FILES.NEW."}));
 }

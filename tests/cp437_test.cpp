@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "dos/cp437.h"
 #include "lists/calendar.h"
 #include "lists/cp437.h"
 
@@ -33,10 +34,13 @@ std::string html(std::string_view bytes)
 
 }  // namespace
 
+// The table the log and the web page both take their characters from.
 TEST(Cp437, TheUpperHalfIsTheCodePageTheCLibraryKnows)
 {
-    for (int b = 0x80; b <= 0xFF; ++b)
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        EXPECT_EQ(cp437_utf8(static_cast<unsigned char>(b)), iconv_cp437(static_cast<unsigned char>(b))) << b;
         EXPECT_EQ(html(std::string(1, static_cast<char>(b))), iconv_cp437(static_cast<unsigned char>(b))) << b;
+    }
 }
 
 TEST(Cp437, ControlBytesShowTheirGraphicsAndMarkupStaysText)

@@ -73,6 +73,30 @@ void write_archive(const std::string& path, kind k, const std::vector<member>& m
     ASSERT_EQ(archive_write_close(a.get()), ARCHIVE_OK) << archive_error_string(a.get());
 }
 
+// Makes every header of the ZIP archive at `path`, which holds one member written by
+// libarchive (a local header, a data descriptor and a central directory entry), say
+// that the member unpacks to one byte more than it does.
+void misstate_unpacked_size(const std::string& path)
+{
+    std::string zip = read_file(path);
+    auto add_one = [&](size_t at) {
+        ASSERT_LE(at + 4, zip.size());
+        std::uint32_t v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = v << 8 | static_cast<unsigned char>(zip[at + i]);
+        ++v;
+        for (int i = 0; i < 4; ++i)
+            zip[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    // The unpacked size's place in each kind of header.
+    for (auto [signature, offset] : {std::pair<std::string, size_t>{"PK\3\4", 22}, {"PK\7\x08", 12}, {"PK\1\2", 24}}) {
+        size_t at = zip.find(signature);
+        ASSERT_NE(at, std::string::npos) << signature;
+        add_one(at + offset);
+    }
+    write_file(path, zip);
+}
+
 // The entries of a listing: each line that begins with a name, with the lines that
 // carry its description on.
 std::vector<std::vector<std::string>> entries_of(const std::string& listing)
@@ -205,6 +229,8 @@ TEST(Diz, DescriptionsAreCleanedAndEveryFailureFallsBackToThePlaceholder)
         {"NESTED.ZIP", kind::zip, {{"DOCS/FILE_ID.DIZ", "Not at the top\r\n"}}, placeholder},
         {"SECRET.ZIP", kind::zip_encrypted, {{"FILE_ID.DIZ", "Locked away\r\n"}}, placeholder},
         {"DAMAGED.ZIP", kind::zip_stored, {{"FILE_ID.DIZ", "A damaged description\r\n"}}, placeholder},
+        // libarchive's message for it ends in a line end.
+        {"BADSIZE.ZIP", kind::zip, {{"FILE_ID.DIZ", "A description\r\n"}}, placeholder},
     };
 
     temp_dir t;
@@ -214,6 +240,7 @@ TEST(Diz, DescriptionsAreCleanedAndEveryFailureFallsBackToThePlaceholder)
     std::string damaged = read_file(t / "AREA/DAMAGED.ZIP");
     damaged[damaged.find("damaged")] = 'D';  // the stored text no longer matches its CRC
     write_file(t / "AREA/DAMAGED.ZIP", damaged);
+    misstate_unpacked_size(t / "AREA/BADSIZE.ZIP");
     write_file(t / "AREA/NOTZIP.ZIP", "This is no archive, whatever its name says.\r\n");
 
     run_result r = run_area(t, "ADOPT\nDIZ\nVERBOSE\n");
@@ -229,6 +256,14 @@ TEST(Diz, DescriptionsAreCleanedAndEveryFailureFallsBackToThePlaceholder)
     for (const auto& c : cases)
         check(c.name, c.desc);
     check("NOTZIP.ZIP", placeholder);
+    // What a library says never breaks a line of the log: each begins with its mark.
+    for (const std::string& line : log)
+        EXPECT_TRUE(line.size() >= 2 && std::string("~!%-*+#").find(line[0]) != std::string::npos && line[1] == ' ')
+            << line;
+    std::vector<std::string> wrong = lines_with(log, "~ No description for BADSIZE.ZIP: ");
+    ASSERT_EQ(wrong.size(), 1u);
+    EXPECT_EQ(wrong[0].find('^'), std::string::npos) << wrong[0];
+    EXPECT_EQ(wrong[0].substr(wrong[0].size() - 2), ").") << wrong[0];
 }
 
 // A description carried on keeps at least one blank before it, so that it never

@@ -696,6 +696,68 @@ TEST(Lists, ASizeWiderThanItsFieldWidensIt)
                                       "Total: 2 files, 12345678902 bytes in 1 area\n"));
 }
 
+// Last-write times far from now: past 2262, where nanoseconds since 1970 overflow 64
+// bits; past 9999, whose years take more than four digits and whose dates overflowed
+// 32 bits as year * 10000 + month * 100 + day; past any year the C library holds;
+// before the year 0. No date wraps: they show as the last date there is, 9999-12-31,
+// new in every new-files list, or as the first, 0000-01-01; and the search keeps them
+// oldest first, so WRITE and ADOPT append them in that order.
+TEST(Lists, FarDatesShowAsTheFirstOrLastDateAndNeverWrap)
+{
+    struct {
+        const char* name;
+        std::time_t mtime;
+        const char* shown;
+        bool beyond_ext4;  // a time ext4 cannot keep (it holds 1901 to 2446)
+    } files[] = {
+        {"BEFORE0.ZIP", -70000000000000, "0000-01-01", true},
+        {"NOW.ZIP", local_noon(2024, 3, 26), "2024-03-26", false},
+        {"Y2300.ZIP", local_noon(2300, 6, 1), "2300-06-01", false},
+        {"FAR.ZIP", 70000000000000, "9999-12-31", true},  // the year 2,220,181
+        {"BEYOND.ZIP", std::time_t(1) << 62, "9999-12-31", true},
+    };
+    // A tmpfs keeps any time; elsewhere only the times ext4 keeps are tried.
+    const std::string shm = "/dev/shm";
+    bool far_kept = false;
+    if (fs::is_directory(shm)) {
+        temp_dir probe(shm);
+        write_file(probe / "P", "", 70000000000000);
+        struct stat st;
+        far_kept = ::stat((probe / "P").c_str(), &st) == 0 && st.st_mtime == 70000000000000;
+    }
+    temp_dir t = far_kept ? temp_dir(shm) : temp_dir();
+    std::string all, fresh;
+    for (const auto& f : files) {
+        if (f.beyond_ext4 && !far_kept)
+            continue;
+        write_file(t / "A/" + f.name, "x", f.mtime);
+        std::string name = f.name;
+        std::string line = name + std::string(12 - name.size() + 10, ' ') + "1 " + f.shown + "  Description missing\n";
+        all += line;
+        if (std::string(f.shown) >= "2024-03-20")
+            fresh += line;
+    }
+    // The listing is dated so too: WRITE compares its time before it replaces it.
+    write_file(t / "A/FILES.BBS", "", far_kept ? 70000000000000 : local_noon(2300, 6, 1));
+    write_file(t / "ZORVANE.CFG",
+               crlf("LOG ZORVANE.LOG\nWRITE\nADOPT\nALLFILES ALL.TXT\nNEWFILES 7 NEW.TXT\nDIR 0 A\n"));
+    write_file(t / "ZORVANE.LOG", "", local_noon(2024, 3, 27));
+    ASSERT_EQ(run_zorvane(t.path).exit_code, 0);
+    auto entries = [&](const std::string& list) {
+        std::vector<std::string> lines = split_lines(read_file(t / list));
+        std::string out;
+        for (const std::string& l : lines) {
+            if (l.find("Description missing") != std::string::npos)
+                out += l + "\n";
+        }
+        return out;
+    };
+    EXPECT_EQ(entries("ALL.TXT"), all);
+    EXPECT_EQ(entries("NEW.TXT"), fresh);
+    if (!far_kept)
+        GTEST_SKIP() << "no tmpfs at " << shm << " keeps a time past the year 9999 or before the year 0";
+}
+
 TEST(Lists, MaximusAreasAreTitledByTheirDescLines)
 {
     lists_test l;

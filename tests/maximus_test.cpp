@@ -110,17 +110,30 @@ TEST(Maximus, LinesWithoutValuesSetNothing)
     EXPECT_TRUE(file_exists(t / longdir + "/FILES.NEW"));
 }
 
-TEST(Maximus, AFullTableTakesNoMoreAreas)
+TEST(Maximus, AFullTableTakesNoMoreAreasAndIsSaidOnce)
 {
-    temp_dir t;
-    std::string cfg = "MAX MAX.CTL\nQUIET\n";
-    for (int i = 0; i < 512; ++i)
-        cfg += "DIR 0 D" + std::to_string(i) + "\n";
-    std::vector<std::string> log = run_with(t, cfg, crlf("Download A\n%Days 3\nEnd Area\n"));
-    EXPECT_EQ(lines_with(log, "! Maximum"),
-              std::vector<std::string>(3, "! Maximum number of directories has been exceeded."));
-    EXPECT_EQ(lines_with(log, "! Unable to open D").size(), 512u);
-    EXPECT_TRUE(lines_with(log, "! Unable to open A\\").empty());
+    // The table is full before the file is read, or the file fills it part way; the
+    // rest of the file is not read.
+    struct {
+        int dir_lines;
+        int max_areas;  // in the file
+        size_t added;   // of them
+    } cases[] = {{512, 3, 0}, {510, 200, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dir_lines) + " DIR lines, " + std::to_string(c.max_areas) + " areas");
+        temp_dir t;
+        std::string cfg = "MAX MAX.CTL\nQUIET\n";
+        for (int i = 0; i < c.dir_lines; ++i)
+            cfg += "DIR 0 D" + std::to_string(i) + "\n";
+        std::string ctl;
+        for (int i = 0; i < c.max_areas; ++i)
+            ctl += "Download A" + std::to_string(i) + "\n%Days 3\nEnd Area\n";
+        std::vector<std::string> log = run_with(t, cfg, crlf(ctl));
+        EXPECT_EQ(lines_with(log, "! Maximum"),
+                  std::vector<std::string>{"! Maximum number of directories has been exceeded."});
+        EXPECT_EQ(lines_with(log, "! Unable to open D").size(), static_cast<size_t>(c.dir_lines));
+        EXPECT_EQ(lines_with(log, "! Unable to open A").size(), c.added);
+    }
 }
 
 TEST(Maximus, AnUnreadableFileLeavesTheTableAsItWas)

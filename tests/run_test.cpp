@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -24,20 +25,41 @@ std::uint16_t today()
 
 TEST(Run, ExitCodes)
 {
-    temp_dir t;
-    run_result r = run_zorvane(t.path);
-    EXPECT_EQ(r.exit_code, 10);
-    EXPECT_EQ(r.out, "Unable to open configuration file...\n");
-
-    write_file(t / "ZORVANE.CFG", crlf("% no LOG line\n"));
-    r = run_zorvane(t.path);
-    EXPECT_EQ(r.exit_code, 13);
-    EXPECT_EQ(r.out, "% no LOG line\nUnable to open log file...\n");
-
-    write_file(t / "ZORVANE.CFG", crlf("LOG NOWHERE\\ZORVANE.LOG\n"));
-    EXPECT_EQ(run_zorvane(t.path).exit_code, 13);
-    write_file(t / "ZORVANE.CFG", crlf("LOG ZORVANE.LOG \n"));  // a trailing blank: no log name
-    EXPECT_EQ(run_zorvane(t.path).exit_code, 13);
+    // What the console says: which file could not be opened, and why.
+    struct {
+        const char* what;
+        std::vector<std::string> args;
+        const char* cfg;  // ZORVANE.CFG's lines, or nothing for no such file
+        int exit_code;
+        std::string out;
+    } cases[] = {
+        {"no configuration file", {}, nullptr, 10,
+         "Unable to open configuration file...\nZORVANE.CFG: No such file or directory\n"},
+        {"a configuration file that is a directory", {"AREA"}, nullptr, 10,
+         "Unable to open configuration file...\nAREA: Is a directory\n"},
+        {"no LOG line", {}, "% no LOG line\n", 13,
+         "% no LOG line\nUnable to open log file...\nNo LOG line in ZORVANE.CFG names a log file.\n"},
+        {"no LOG line in a configuration named", {"OTHER.CFG"}, "QUIET\n", 13,
+         "QUIET\nUnable to open log file...\nNo LOG line in OTHER.CFG names a log file.\n"},
+        {"a trailing blank: no log name", {}, "QUIET\nLOG ZORVANE.LOG \n", 13,
+         "QUIET\nUnable to open log file...\nNo LOG line in ZORVANE.CFG names a log file.\n"},
+        {"no such directory", {}, "QUIET\nLOG NOWHERE\\ZORVANE.LOG\n", 13,
+         "QUIET\nUnable to open log file...\nNOWHERE\\ZORVANE.LOG: No such file or directory\n"},
+        {"a read-only log", {}, "QUIET\nLOG READONLY.LOG\n", 13,
+         "QUIET\nUnable to open log file...\nREADONLY.LOG: Permission denied\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        temp_dir t;
+        make_dir(t / "AREA");
+        write_file(t / "READONLY.LOG", "");
+        ASSERT_EQ(::chmod((t / "READONLY.LOG").c_str(), 0444), 0);
+        if (c.cfg != nullptr)
+            write_file(t / (c.args.empty() ? "ZORVANE.CFG" : c.args[0]), crlf(c.cfg));
+        run_result r = run_zorvane(t.path, c.args);
+        EXPECT_EQ(r.exit_code, c.exit_code);
+        EXPECT_EQ(r.out, c.out);
+    }
 }
 
 TEST(Run, ALogThatCannotBeWrittenIsSaidOnceAndEndsWith13)

@@ -12,9 +12,11 @@
 
 namespace fs = std::filesystem;
 
-temp_dir::temp_dir()
+temp_dir::temp_dir() : temp_dir(fs::temp_directory_path().string()) {}
+
+temp_dir::temp_dir(const std::string& parent)
 {
-    std::string tmpl = (fs::temp_directory_path() / "zorvane-test-XXXXXX").string();
+    std::string tmpl = (fs::path(parent) / "zorvane-test-XXXXXX").string();
     if (::mkdtemp(tmpl.data()) == nullptr)
         throw std::runtime_error("mkdtemp failed");
     path = tmpl;

@@ -8,6 +8,7 @@
 struct temp_dir {
     std::string path;
     temp_dir();
+    explicit temp_dir(const std::string& parent);  // made in that directory, not the usual one
     ~temp_dir();
     temp_dir(const temp_dir&) = delete;
     temp_dir& operator=(const temp_dir&) = delete;

@@ -115,9 +115,9 @@ TEST(Config, LinesSetTheSettings)
     EXPECT_EQ(cfg.ign_file[3], "THUMBS.DB");
     // "DIR" (no blank) and "DIR 30 " (empty path) would name the root: they add nothing.
     ASSERT_EQ(cfg.held.size(), 3u);
-    EXPECT_EQ(cfg.held[0], "! INDENT value longer than three characters, read as 12: INDENT 120\n");
-    EXPECT_EQ(cfg.held[1], "! DIR line without a path ignored: DIR\n");
-    EXPECT_EQ(cfg.held[2], "! DIR line without a path ignored: DIR 30 \n");
+    EXPECT_EQ(cfg.held[0], "! INDENT value longer than three characters, read as 12: INDENT 120");
+    EXPECT_EQ(cfg.held[1], "! DIR line without a path ignored: DIR");
+    EXPECT_EQ(cfg.held[2], "! DIR line without a path ignored: DIR 30 ");
 }
 
 TEST(Config, ValueKeywordsWithoutABlankChangeNothing)
@@ -159,8 +159,8 @@ TEST(Config, TablesStopAtTheirCapacity)
     EXPECT_EQ(cfg.dirs.size(), 512u);
     EXPECT_EQ(cfg.ign_file.size(), 32u);
     ASSERT_EQ(cfg.held.size(), 2u);
-    EXPECT_EQ(cfg.held[0], "! Maximum number of directories has been exceeded.\n");
-    EXPECT_EQ(cfg.held[1], "! Maximum number of IGNORES has been exceeded\n");
+    EXPECT_EQ(cfg.held[0], "! Maximum number of directories has been exceeded.");
+    EXPECT_EQ(cfg.held[1], "! Maximum number of IGNORES has been exceeded");
 }
 
 TEST(Config, DirLinesCarryTheTitleBetweenTheAgeAndThePath)
@@ -204,22 +204,22 @@ TEST(Config, ListLinesNeedTheirNumberAndPath)
         {"ALLFILES C:\\BBS\\ALLFILES.TXT", "C:\\BBS\\ALLFILES.TXT", "", 0, ""},
         {"allfiles all.htm", "all.htm", "", 0, ""},
         {"ALLFILE X.TXT", "", "", 0, ""},  // all eight letters are compared
-        {"ALLFILES", "", "", 0, "! ALLFILES line without a path ignored: ALLFILES\n"},
-        {"ALLFILES X.TXT ", "", "", 0, "! ALLFILES line without a path ignored: ALLFILES X.TXT \n"},
+        {"ALLFILES", "", "", 0, "! ALLFILES line without a path ignored: ALLFILES"},
+        {"ALLFILES X.TXT ", "", "", 0, "! ALLFILES line without a path ignored: ALLFILES X.TXT "},
         {"NEWFILES 7 NEW.TXT", "", "NEW.TXT", 7, ""},
         {"NEWFILES 0 NEW.HTM", "", "NEW.HTM", 0, ""},
         {"NEWFILES 30 junk NEW.TXT", "", "NEW.TXT", 30, ""},
         {"NEWFILE 7 X", "", "", 0, ""},
-        {"NEWFILES NEW.TXT", "", "", 0, "! NEWFILES line without a number of days ignored: NEWFILES NEW.TXT\n"},
-        {"NEWFILES -7 NEW.TXT", "", "", 0, "! NEWFILES line without a number of days ignored: NEWFILES -7 NEW.TXT\n"},
+        {"NEWFILES NEW.TXT", "", "", 0, "! NEWFILES line without a number of days ignored: NEWFILES NEW.TXT"},
+        {"NEWFILES -7 NEW.TXT", "", "", 0, "! NEWFILES line without a number of days ignored: NEWFILES -7 NEW.TXT"},
         {"NEWFILES 7days NEW.TXT", "", "", 0,
-         "! NEWFILES line without a number of days ignored: NEWFILES 7days NEW.TXT\n"},
-        {"NEWFILES  7 NEW.TXT", "", "", 0, "! NEWFILES line without a number of days ignored: NEWFILES  7 NEW.TXT\n"},
-        {"NEWFILES 7", "", "", 0, "! NEWFILES line without a path ignored: NEWFILES 7\n"},
-        {"NEWFILES 7 ", "", "", 0, "! NEWFILES line without a path ignored: NEWFILES 7 \n"},
-        {"NEWFILES", "", "", 0, "! NEWFILES line without a number of days ignored: NEWFILES\n"},
+         "! NEWFILES line without a number of days ignored: NEWFILES 7days NEW.TXT"},
+        {"NEWFILES  7 NEW.TXT", "", "", 0, "! NEWFILES line without a number of days ignored: NEWFILES  7 NEW.TXT"},
+        {"NEWFILES 7", "", "", 0, "! NEWFILES line without a path ignored: NEWFILES 7"},
+        {"NEWFILES 7 ", "", "", 0, "! NEWFILES line without a path ignored: NEWFILES 7 "},
+        {"NEWFILES", "", "", 0, "! NEWFILES line without a number of days ignored: NEWFILES"},
         {"NEWFILES 99999 X", "", "X", 99999, ""},
-        {"NEWFILES 100000 X", "", "", 0, "! NEWFILES number of days longer than five digits ignored: NEWFILES 100000 X\n"},
+        {"NEWFILES 100000 X", "", "", 0, "! NEWFILES number of days longer than five digits ignored: NEWFILES 100000 X"},
     };
     for (const auto& c : cases) {
         run_config cfg;
