@@ -319,11 +319,15 @@ int folder_open_file(const folder& f, std::string_view name, unique_fd& fd)
     std::string host = host_name_of(f, name);
     if (host.empty())
         return ENOENT;
-    int r = ::openat(f.dir_fd.fd, host.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // Not held up by a pipe of that name, which is no file of the area.
+    int r = ::openat(f.dir_fd.fd, host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (r < 0)
         return errno;
     fd = unique_fd(r);
-    return 0;
+    struct stat st;
+    if (::fstat(r, &st) != 0)
+        return errno;
+    return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode) ? 0 : EINVAL;
 }
 
 bool folder_is_link(const folder& f, std::string_view name)

@@ -101,7 +101,7 @@ int folder_rename(folder& f, std::string_view from, std::string_view to);
 int folder_replace(folder& f, std::string_view from, std::string_view to, int& remove_err);
 
 // Opens the file `name` of the folder for reading (ENOENT when there is none), never
-// through a symbolic link (ELOOP).
+// through a symbolic link (ELOOP); a pipe, device or socket is no file (EINVAL).
 int folder_open_file(const folder& f, std::string_view name, unique_fd& fd);
 
 // Whether `name` is a symbolic link in the folder.

@@ -204,12 +204,19 @@ int text_create_at(int dir_fd, const std::string& name, text_out& out)
     if (!host_can_name(name))
         return EINVAL;
     struct stat st;
-    if (int err = refuse_read_only(::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW), st); err != 0)
+    int found = ::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+    if (int err = refuse_read_only(found, st); err != 0)
         return err;
-    int fd = ::openat(dir_fd, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (found == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode))
+        return EINVAL;  // a pipe or a device of that name is no file to write a listing to
+    int fd = ::openat(dir_fd, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0)
         return errno;
     out.fd = unique_fd(fd);
+    if (::fstat(fd, &st) != 0)
+        return errno;
+    if (!S_ISREG(st.st_mode))
+        return EINVAL;
     out.buf.reserve(chunk_size);
     return 0;
 }

@@ -63,8 +63,8 @@ enum class open_mode { truncate, append };
 int text_open_write(const std::string& path, open_mode mode, text_out& out);
 
 // Creates or empties the file `name` in the directory open at `dir_fd`, as
-// text_open_write does, but never through a symbolic link (ELOOP): a file the program
-// makes for itself in an area is its own, wherever a link would point.
+// text_open_write does, but never through a symbolic link (ELOOP), and never a pipe or
+// a device (EINVAL): a file the program makes for itself in an area is its own.
 int text_create_at(int dir_fd, const std::string& name, text_out& out);
 
 // Makes `out` a file that takes every write and keeps nothing: the output of a pass

@@ -149,6 +149,25 @@ TEST(Fault, ADirectoryWhereAFileBelongsLeavesTheAreaAlone)
                                                          "! A\\: Not a directory. The directory is left as it was."}));
 }
 
+// A pipe where the listing or the temporary listing belongs would hold the run up in
+// its open for as long as nothing writes or reads at the other end.
+TEST(Fault, APipeWhereAFileBelongsHoldsNothingUp)
+{
+    for (const char* name : {"FILES.BBS", "ZORVANE.$$$"}) {
+        SCOPED_TRACE(name);
+        temp_dir t;
+        sample_area a = make_area(t, "A", 30, "kept");
+        std::remove((t / "A/" + std::string(name)).c_str());
+        ASSERT_EQ(::mkfifo((t / "A/" + std::string(name)).c_str(), 0644), 0);
+        write_config(t, "WRITE\nDIR 30 A\n");
+        EXPECT_EQ(run_zorvane(t.path).exit_code, 0);
+        std::vector<std::string> errors = errors_logged(t);
+        ASSERT_FALSE(errors.empty());
+        EXPECT_EQ(errors.back(), "! A\\" + std::string(name) + ": Invalid argument. The directory is left as it was.");
+        expect_files_stay(t, a);
+    }
+}
+
 // An area on a read-only mount, or whose directory its owner may not write (as for a
 // read-only file, also when root runs the program), is worked as a run without switches
 // works it, whatever the switches say: its findings are reported, nothing is written or
