@@ -23,7 +23,8 @@ ssize_t read_chunk(text_in& in, char* buf)
     } while (n < 0 && errno == EINTR);
     if (n > 0) {
         in.consumed += n;
-        digest_add(in.digest, buf, static_cast<size_t>(n));
+        if (in.digesting)
+            digest_add(in.digest, buf, static_cast<size_t>(n));
     }
     return n;
 }

@@ -25,6 +25,7 @@ struct text_in {
     int err = 0;        // the read error that ended the file, text_cut_short, or 0
     std::int64_t consumed = 0;  // the bytes read from the file, Ctrl-Zs and all
     std::uint64_t size = 0;     // the file's size when it was opened
+    bool digesting = false;     // whether `digest` is kept
     byte_digest digest;         // of the bytes read, as `consumed` counts them
 };
 

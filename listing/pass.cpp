@@ -35,9 +35,9 @@ void read_first(const folder& dir, const run_settings& s, listing_table& table, 
         got.open_err = text_read_fd(std::move(fd), in);
     if (got.open_err != 0)
         return;
-    // Sized once: a listing line takes some 60 to 140 bytes, and the table takes the
-    // names of the directory's files too.
-    reserve_names(table.names, static_cast<size_t>(in.size / 96));
+    // Sized once for most listings, whose entries take 100 bytes and more each with
+    // their continuation lines; the table grows where they take less.
+    reserve_names(table.names, static_cast<size_t>(in.size / 128));
     got.read_err = read_listing(in, table);
 }
 
@@ -149,6 +149,7 @@ bool copy_step(run_state& run, const run_settings& s, const folder& dir, const p
         return false;
     }
     seen.exists = fd_state(in.fd.fd, seen.state) == 0;
+    in.digesting = true;
     copy_result got = copy_listing(run, s, table, in, fp_out, sum);
     seen.read_end = in.consumed;
     seen.digest = digest_value(in.digest);
