@@ -260,6 +260,7 @@ TEST(Company, AListingRewrittenInPlaceDuringThePassIsLeftAsItWas)
         {"WRITE\n", "read:2:2", "whole", same_size, same_size},
         {"WRITE\n", "sync", "whole", same_size, same_size},
         {"WRITE\n", "lease", "whole", same_size, same_size},
+        {"", "read:2:3", "whole", same_size, same_size},  // as the copy ends: its last read finds nothing more
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + c.moment + " " + c.place);
