@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -63,6 +64,10 @@ bool has_no_name(int fd)
     return ::fstat(fd, &st) == 0 && st.st_nlink == 0;
 }
 
+// The longest a Maximus-style writer holds the listing open: a program that waits
+// for it to close the listing must not make the runs, and so the holds, ever longer.
+constexpr long longest_hold_us = 250000;
+
 // One upload into a random area. The file comes first, as a BBS receives it before
 // it writes the line; a Maximus-style writer holds the listing open meanwhile for up
 // to twice a run's length.
@@ -98,7 +103,7 @@ void upload(board& b, rng& r, const std::string& who, bool maximus)
     if (!fd.open())
         return note_failure(b, who, "open " + dos_name(b, e.area, listing_name) + " to append", errno);
     if (maximus)
-        pause(r, 2 * b.typical_run_us + 1);
+        pause(r, std::min(2 * b.typical_run_us + 1, longest_hold_us));
     check_whole(b, e.area, who, last_bytes(fd.fd));
     bool replaced_before = has_no_name(fd.fd);
     err = write_all(fd.fd, e.line + "\r\n" + (e.more.empty() ? "" : e.more + "\r\n"));

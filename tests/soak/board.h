@@ -35,13 +35,14 @@ struct area {
 // What the runs of the program did and said.
 struct run_record {
     long started = 0;
-    long killed = 0;       // a SIGKILL that ended a run
-    long outlived = 0;     // runs that ended before the moment chosen to kill them
+    long killed = 0;        // a SIGKILL that ended a run
+    long outlived = 0;      // runs that ended before the moment chosen to kill them
     long put_in_place = 0;  // listings a run renamed over FILES.BBS ("# Writing")
-    std::vector<std::string> faults;                    // a run that failed, crashed or hung
-    std::map<std::string, long> said;                    // the '!' lines and error output, digits as #
-    std::set<std::string> dupes_removed;                // names NODUPE dropped a line of
-    std::map<std::string, std::string> dropped_missing;  // line -> the first run that dropped it as missing
+    std::vector<std::string> faults;      // a run that failed, crashed or hung
+    std::map<std::string, long> said;     // the '!' lines and the error output, digits as #
+    std::set<std::string> dupes_removed;  // names NODUPE dropped a line of
+    // Each line a run dropped as missing, and the first run that did.
+    std::map<std::string, std::string> dropped_missing;
 };
 
 struct board {
@@ -54,7 +55,7 @@ struct board {
     std::mutex record;  // guards everything below
     std::vector<entry> entries;
     std::vector<size_t> deletable;  // uploads whose line is written and whose file is there
-    std::vector<std::string> seen;  // a listing an actor found absent or cut
+    std::vector<std::string> seen;  // what went wrong as an actor worked: a listing absent or cut
     long next_upload = 1;
     long uploads = 0, maximus_writes = 0, deletions = 0, edits_in_place = 0, replacements = 0;
     run_record runs;
@@ -89,7 +90,8 @@ std::string config_of(const std::string& name);
 std::string log_of(const std::string& name);
 std::string errors_of(const std::string& name);  // where the run's error output goes
 std::vector<std::string> run_names();             // every configuration make_board writes
-std::vector<std::string> made_file_names(const board& b);  // the configurations, logs and error files
+// All that make_board and the runs put in the board's directory.
+std::vector<std::string> made_file_names(const board& b);
 
 // The file's bytes; 0 or the host's error number.
 int read_all(const std::string& path, std::string& bytes);

@@ -35,7 +35,8 @@ std::string name_of(const std::string& line)
 bool is_placeholder(const std::string& line, const std::string& name)
 {
     size_t text = line.find_first_not_of(' ', name.size());
-    return text != std::string::npos && text > name.size() && line.compare(text, std::string::npos, "Description missing") == 0;
+    return text != std::string::npos && text > name.size() &&
+           line.compare(text, std::string::npos, "Description missing") == 0;
 }
 
 bool is_header(const std::string& line)
@@ -80,7 +81,7 @@ std::string why_lost(const board& b, const entry& e, bool placeholder_instead)
         return dropped->second + " dropped it as missing, though its file was there";
     if (placeholder_instead && b.runs.dupes_removed.count(e.name) != 0)
         return "NODUPE dropped a line of " + e.name + " and kept the placeholder";
-    return "no run logged dropping it";
+    return "no run's log says why (a run killed before its log was written out says nothing)";
 }
 
 struct area_check {
@@ -115,7 +116,8 @@ void read_listing(area_check& c, verdict& v)
             c.named[name].push_back(i);
     }
     if (c.lines.empty() || !is_header(c.lines[0]))
-        v.faults.push_back(c.where + " does not begin with its header line " + in_quotes(std::string(header_start) + "NNNN ----"));
+        v.faults.push_back(c.where + " does not begin with its header line " +
+                           in_quotes(std::string(header_start) + "NNNN ----"));
     else
         c.known[0] = true;
 }
@@ -135,7 +137,9 @@ void read_directory(area_check& c, const std::unordered_map<std::string, size_t>
         }
         c.files.insert(name);
         struct stat st;
-        std::uint64_t size = ::stat(area_path(c.b, c.a, name).c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+        std::uint64_t size = 0;
+        if (::stat(area_path(c.b, c.a, name).c_str(), &st) == 0)
+            size = static_cast<std::uint64_t>(st.st_size);
         ++all.files;
         all.bytes += size;
         if (c.b.entries[e->second].upload) {
@@ -192,7 +196,7 @@ void check_entry(area_check& c, const entry& e, verdict& v)
             ++v.lost;
             v.losses.push_back({c.where + " " + in_quotes(e.more) + ", the line below " + in_quotes(e.line) +
                                     "; instead: " + (below < c.lines.size() ? in_quotes(c.lines[below]) : "the end"),
-                                kind_of(e.by) + ": the line it carries on is there"});
+                                kind_of(e.by) + ": the line it carries on is there, but not this line below it"});
         }
     }
     if (e.upload && naming.size() == 1 && c.b.runs.dupes_removed.count(e.name) != 0)
