@@ -64,7 +64,7 @@ bool report(const board& b, long seconds, std::uint64_t seed, size_t lines_per_a
         by_kind causes;
         for (const loss& l : v.losses)
             add(causes, l.cause);
-        say("soak: lines lost, by who wrote them and why they are gone:");
+        say("soak: lines lost, by who wrote them and why they are gone (a line and the line below it once):");
         for (const auto& [cause, seen] : causes.kinds)
             std::printf("  %8ld  %s\n", seen.first, cause.c_str());
         for (size_t i = 0; i < v.losses.size() && i < losses_shown; ++i)
