@@ -98,7 +98,7 @@ void upload(board& b, rng& r, const std::string& who, bool maximus)
 
     std::string listing = area_path(b, e.area, listing_name);
     std::lock_guard<std::mutex> hold(b.areas[e.area].actors);
-    // Opened to read too, as a BBS opens it to append: the writer looks at its end.
+    // Open to read as well, so that the writer can see how the listing ends.
     unique_fd fd(::open(listing.c_str(), O_RDWR | O_APPEND | O_CLOEXEC));
     if (!fd.open())
         return note_failure(b, who, "open " + dos_name(b, e.area, listing_name) + " to append", errno);
