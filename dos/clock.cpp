@@ -1,5 +1,9 @@
 #include "dos/clock.h"
 
+#include <time.h>
+
+#include <cerrno>
+
 namespace {
 
 constexpr dos_datetime first_moment = {0, 1, 1, 0, 0, 0};
@@ -26,6 +30,13 @@ dos_datetime dos_local_time(std::time_t t)
     d.minute = tm.tm_min;
     d.second = tm.tm_sec;
     return d;
+}
+
+void dos_sleep_ms(int ms)
+{
+    timespec t{ms / 1000, (ms % 1000) * 1000000L};
+    while (::nanosleep(&t, &t) != 0 && errno == EINTR) {
+    }
 }
 
 dos_datetime dos_now()

@@ -13,6 +13,9 @@ struct dos_datetime {
     int second = 0;
 };
 
+// Waits `ms` milliseconds.
+void dos_sleep_ms(int ms);
+
 // The local date and time now.
 dos_datetime dos_now();
 

@@ -1,21 +1,11 @@
 #include "dos/lease.h"
 
 #include <fcntl.h>
-#include <time.h>
 
 #include <cerrno>
 #include <csignal>
 
-namespace {
-
-void sleep_ms(int ms)
-{
-    timespec t{ms / 1000, (ms % 1000) * 1000000L};
-    while (::nanosleep(&t, &t) != 0 && errno == EINTR) {
-    }
-}
-
-}  // namespace
+#include "dos/clock.h"
 
 int lease_take(int fd, int wait_ms)
 {
@@ -28,7 +18,7 @@ int lease_take(int fd, int wait_ms)
             return 0;
         if (errno != EAGAIN || waited >= wait_ms)
             return errno;
-        sleep_ms(step_ms);
+        dos_sleep_ms(step_ms);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "dos/clock.h"
 #include "dos/digest.h"
 #include "dos/files.h"
 #include "dos/lease.h"
@@ -12,6 +13,11 @@ namespace {
 // writing: a BBS appending an upload's line closes it at once, one asking a caller for
 // the description may hold it for minutes.
 constexpr int lease_wait_ms = 1000;
+
+// How long a program's open of the listing that the host began before the swap may
+// take to reach the lease and show itself: after the swap, the pass waits this long, and
+// the time its directory takes to reach the disk, before it asks.
+constexpr int in_flight_ms = 2;
 
 // Why a WRITE pass leaves the listing as it was, for the next run.
 constexpr const char* changed_format =
@@ -54,9 +60,35 @@ bool swapped_out(const folder& dir, const unique_fd& checked)
            was.ino == ino;
 }
 
+// A program waited to open the new listing under the listing's name and goes on in it
+// now that it has the temporary name: what it writes there, once it closes it (waited
+// for as long as for a listing held open), is added to the listing.
+void carry_back(run_state& run, folder& dir, const pass_paths& p, unique_fd& fresh)
+{
+    std::int64_t kept = 0;
+    file_state st;
+    if (fd_state(fresh.fd, st) == 0)
+        kept = st.size;
+    lease_release(fresh.fd);
+    int err = lease_take(fresh.fd, lease_wait_ms);
+    text_out listing;
+    if (err == 0 || err == EAGAIN)
+        err = text_open_write(folder_path(dir, run.cfg.settings.listfile), open_mode::append, listing);
+    if (err == 0)
+        text_append_from(listing, fresh.fd, kept);
+    if (int close_err = text_close(listing); err == 0 && close_err != 0)
+        err = close_err;
+    if (err != 0)
+        log_line(run.log, "! Unable to add to %s what another program wrote to %s: %s.\n",
+                 {p.filename, p.temppath, dos_error_text(err)});
+    discard_temp(dir, listing);
+}
+
 // Swaps the listing back after a swap that must not stand, and drops the new listing,
-// which then has the temporary name again.
-void swap_back(run_state& run, folder& dir, const pass_paths& p, text_out& fp_out)
+// which then has the temporary name again. `fresh`, where set, holds a lease on the new
+// listing: a program that opened it for writing meanwhile writes to it still, and what
+// it writes is added to the listing.
+void swap_back(run_state& run, folder& dir, const pass_paths& p, text_out& fp_out, unique_fd* fresh)
 {
     if (int err = folder_exchange(dir, temp_name, run.cfg.settings.listfile); err != 0) {
         // The new listing stands; the other file waits under the temporary name.
@@ -65,15 +97,22 @@ void swap_back(run_state& run, folder& dir, const pass_paths& p, text_out& fp_ou
         text_close(fp_out);
         return;
     }
-    discard_temp(dir, fp_out);
     folder_sync(dir);
+    if (fresh != nullptr) {
+        dos_sleep_ms(in_flight_ms);
+        if (lease_broken(fresh->fd)) {
+            carry_back(run, dir, p, *fresh);
+            return;
+        }
+    }
+    discard_temp(dir, fp_out);
 }
 
 // Ends a replacement that took place: the new listing on the disk, its name too, the old
 // listing gone.
 void finish_replacement(run_state& run, folder& dir, const pass_paths& p, text_out& fp_out)
 {
-    int err = text_sync(fp_out);
+    int err = fp_out.fd.open() ? text_sync(fp_out) : 0;
     if (int close_err = text_close(fp_out); err == 0)
         err = close_err;
     if (err != 0)
@@ -98,7 +137,8 @@ bool rename_over(run_state& run, folder& dir, const pass_paths& p, const unique_
         text_close(fp_out);
         return false;
     }
-    added = text_append_from(fp_out, old.fd, carried) > 0 || added;
+    if (fp_out.fd.open())
+        added = text_append_from(fp_out, old.fd, carried) > 0 || added;
     finish_replacement(run, dir, p, fp_out);
     return true;
 }
@@ -240,6 +280,14 @@ bool replace_listing(run_state& run, folder& dir, const pass_paths& p, const lis
         log_left(run, opened_format, p);
         return false;
     }
+    // Under a lease of its own the new listing makes a program that opens it for writing
+    // wait too, for as long as the swap may still be undone.
+    unique_fd fresh;
+    if (leased && (finish_temp(run, p, fp_out) ? folder_open_file(dir, temp_name, fresh) : EIO) != 0) {
+        discard_temp(dir, fp_out);
+        return false;
+    }
+    bool fresh_leased = fresh.open() && lease_take(fresh.fd, 0) == 0;
     int err = folder_exchange(dir, temp_name, s.listfile);
     if (err == EINVAL)
         return rename_over(run, dir, p, old, carried, fp_out, added);
@@ -248,14 +296,15 @@ bool replace_listing(run_state& run, folder& dir, const pass_paths& p, const lis
         text_close(fp_out);
         return false;
     }
-    if (!swapped_out(dir, old)) {
-        swap_back(run, dir, p, fp_out);
-        log_left(run, replaced_format, p);
-        return false;
+    // A program whose open began before the swap shows itself a moment later.
+    bool replaced = !swapped_out(dir, old);
+    if (!replaced && leased) {
+        folder_sync(dir);
+        dos_sleep_ms(in_flight_ms);
     }
-    if (leased && lease_broken(old.fd)) {
-        swap_back(run, dir, p, fp_out);
-        log_left(run, opened_format, p);
+    if (replaced || (leased && lease_broken(old.fd))) {
+        swap_back(run, dir, p, fp_out, fresh_leased ? &fresh : nullptr);
+        log_left(run, replaced ? replaced_format : opened_format, p);
         return false;
     }
     if (!leased)
