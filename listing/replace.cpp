@@ -81,7 +81,7 @@ void carry_back(run_state& run, folder& dir, const pass_paths& p, unique_fd& fre
     if (err != 0)
         log_line(run.log, "! Unable to add to %s what another program wrote to %s: %s.\n",
                  {p.filename, p.temppath, dos_error_text(err)});
-    discard_temp(dir, listing);
+    folder_remove(dir, temp_name);
 }
 
 // Swaps the listing back after a swap that must not stand, and drops the new listing,
