@@ -292,7 +292,6 @@ TEST(Fault, AKilledRunLeavesTheOldListingOrTheWholeNewOne)
 
 TEST(Fault, AWriteRunKilledAtAnyFileCallLeavesAListing)
 {
-    const std::string strace = "/usr/bin/strace";
     if (!file_exists(strace))
         GTEST_SKIP() << "needs strace";
     temp_dir t;
@@ -304,8 +303,6 @@ TEST(Fault, AWriteRunKilledAtAnyFileCallLeavesAListing)
         std::remove((t / "A/ZORVANE.$$$").c_str());
         write_file(t / "ZORVANE.LOG", "", local_noon(2024, 3, 27));  // the reference date
     };
-    std::vector<std::string> env = without_leak_check();
-
     // Every call of these kinds, one kind at a time, counted as a whole run makes them.
     const std::string kinds[] = {"openat", "read",  "write",  "close",   "newfstatat", "fstat",    "getdents64",
                                  "pread64", "lseek", "fsync", "flock",   "fchmod",     "fchown",   "renameat",
@@ -314,25 +311,16 @@ TEST(Fault, AWriteRunKilledAtAnyFileCallLeavesAListing)
     for (const std::string& k : kinds)
         all += (all.empty() ? "" : ",") + k;
     restore();
-    run_options count;
-    count.env = env;
-    count.wrapper = {strace, "-qq", "-o", t / "calls", "-e", "trace=" + all};
-    ASSERT_EQ(run_zorvane(t.path, {}, count).exit_code, 0);
+    ASSERT_EQ(run_zorvane(t.path, {}, counting_calls(all, t / "calls")).exit_code, 0);
     ASSERT_EQ(read_file(t / "A/FILES.BBS"), a.new_listing);
-    std::map<std::string, int> calls;
-    for (const std::string& line : split_lines(read_file(t / "calls")))
-        ++calls[line.substr(0, line.find('('))];
+    std::map<std::string, int> calls = calls_counted(t / "calls");
     ASSERT_GT(calls["renameat"] + calls["renameat2"], 0);
 
     for (const std::string& kind : kinds) {
         for (int n = 1; n <= calls[kind]; ++n) {
             SCOPED_TRACE("killed at " + kind + " " + std::to_string(n) + " of " + std::to_string(calls[kind]));
             restore();
-            run_options opt;
-            opt.env = env;
-            opt.wrapper = {strace, "-qq", "-o", "/dev/null", "-e", "trace=" + kind,
-                           "-e", "inject=" + kind + ":signal=KILL:when=" + std::to_string(n)};
-            EXPECT_NE(run_zorvane(t.path, {}, opt).exit_code, 0);
+            EXPECT_NE(run_zorvane(t.path, {}, killed_at_call(kind, n)).exit_code, 0);
             std::string got = read_file(t / "A/FILES.BBS");
             EXPECT_TRUE(got == a.old_listing || got == a.new_listing) << got.size() << " bytes";
             set_mtime(t / "ZORVANE.LOG", local_noon(2024, 3, 27));

@@ -27,6 +27,33 @@ std::vector<std::string> without_leak_check()
     return {"ASAN_OPTIONS=" + std::string(asan ? asan : "") + ":detect_leaks=0"};
 }
 
+const char* const strace = "/usr/bin/strace";
+
+run_options counting_calls(const std::string& calls, const std::string& into)
+{
+    run_options opt;
+    opt.env = without_leak_check();
+    opt.wrapper = {strace, "-qq", "-o", into, "-e", "trace=" + calls};
+    return opt;
+}
+
+std::map<std::string, int> calls_counted(const std::string& from)
+{
+    std::map<std::string, int> calls;
+    for (const std::string& line : split_lines(read_file(from)))
+        ++calls[line.substr(0, line.find('('))];
+    return calls;
+}
+
+run_options killed_at_call(const std::string& calls, int n)
+{
+    run_options opt;
+    opt.env = without_leak_check();
+    opt.wrapper = {strace, "-qq", "-o", "/dev/null", "-e", "trace=" + calls,
+                   "-e", "inject=" + calls + ":signal=KILL:when=" + std::to_string(n)};
+    return opt;
+}
+
 int unprivileged_user()
 {
     const passwd* pw = ::getpwnam("nobody");

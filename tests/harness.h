@@ -1,6 +1,7 @@
 // Runs of the real program in temporary file areas, and what they wrote.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,20 @@ run_result run_program(const std::string& bin, const std::string& cwd, const std
 // every other check: the check at the program's end traces the program itself, which
 // it cannot do under strace, and a kill in the middle of it leaves a broken report.
 std::vector<std::string> without_leak_check();
+
+// strace, which the tests that kill the program at a chosen call of it need.
+extern const char* const strace;
+
+// Options that run the program under strace, which counts its calls of the kinds
+// `calls` (separated by commas) into the file `into`.
+run_options counting_calls(const std::string& calls, const std::string& into);
+
+// The number of calls of each kind that counting_calls wrote into `from`.
+std::map<std::string, int> calls_counted(const std::string& from);
+
+// Options that run the program under strace, which kills it as it enters its n-th call
+// of one of the kinds `calls`.
+run_options killed_at_call(const std::string& calls, int n);
 
 // The user id of an unprivileged user to run the program as, when the tests run as
 // root and such a user exists; -1 otherwise.

@@ -389,7 +389,6 @@ TEST(Lists, AListAnotherRunIsWritingIsLeftToThatRun)
 // temporary file; the next run writes the lists and leaves none.
 TEST(Lists, ARunKilledWhileWritingTheListsLeavesOneTemporaryFileAListAtMost)
 {
-    const std::string strace = "/usr/bin/strace";
     if (!file_exists(strace))
         GTEST_SKIP() << "needs strace";
     lists_test l;
@@ -404,20 +403,13 @@ TEST(Lists, ARunKilledWhileWritingTheListsLeavesOneTemporaryFileAListAtMost)
         for (const list_temp& lt : list_temps)
             write_file(l.t / lt.list, previous);
     };
-    std::vector<std::string> env = without_leak_check();
-
     const std::string kinds[] = {"openat", "flock", "ftruncate", "fchmod", "write", "fsync", "rename", "close"};
     std::string all;
     for (const std::string& k : kinds)
         all += (all.empty() ? "" : ",") + k;
     restore();
-    run_options count;
-    count.env = env;
-    count.wrapper = {strace, "-qq", "-o", l.t / "calls", "-e", "trace=" + all};
-    ASSERT_EQ(l.run(two_lists_cfg, local_noon(2024, 3, 27), count).exit_code, 0);
-    std::map<std::string, int> calls;
-    for (const std::string& line : split_lines(read_file(l.t / "calls")))
-        ++calls[line.substr(0, line.find('('))];
+    ASSERT_EQ(l.run(two_lists_cfg, local_noon(2024, 3, 27), counting_calls(all, l.t / "calls")).exit_code, 0);
+    std::map<std::string, int> calls = calls_counted(l.t / "calls");
     ASSERT_EQ(calls["ftruncate"], 2);
 
     int left_behind = 0;  // kills that left a temporary file
@@ -425,11 +417,7 @@ TEST(Lists, ARunKilledWhileWritingTheListsLeavesOneTemporaryFileAListAtMost)
         for (int n = 1; n <= calls[kind]; ++n) {
             SCOPED_TRACE("killed at " + kind + " " + std::to_string(n) + " of " + std::to_string(calls[kind]));
             restore();
-            run_options opt;
-            opt.env = env;
-            opt.wrapper = {strace, "-qq", "-o", "/dev/null", "-e", "trace=" + kind,
-                           "-e", "inject=" + kind + ":signal=KILL:when=" + std::to_string(n)};
-            EXPECT_NE(l.run(two_lists_cfg, local_noon(2024, 3, 27), opt).exit_code, 0);
+            EXPECT_NE(l.run(two_lists_cfg, local_noon(2024, 3, 27), killed_at_call(kind, n)).exit_code, 0);
             for (const list_temp& lt : list_temps) {
                 std::string got = l.file(lt.list);
                 EXPECT_TRUE(got == previous || got == whole[lt.list]) << lt.list << ": " << got.size() << " bytes";

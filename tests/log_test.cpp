@@ -10,17 +10,12 @@ namespace {
 
 using namespace std::string_literals;
 
-const std::string strace = "/usr/bin/strace";
 const std::string start_line = "~ Zorvane .98 beta by Dremholt started at";
 
 // Runs the program under strace, killed as it enters its n-th call of one of `calls`.
 run_result run_killed_at(const temp_dir& t, const std::string& calls, int n)
 {
-    run_options opt;
-    opt.env = without_leak_check();
-    opt.wrapper = {strace, "-qq", "-o", "/dev/null", "-e", "trace=" + calls,
-                   "-e", "inject=" + calls + ":signal=KILL:when=" + std::to_string(n)};
-    return run_zorvane(t.path, {}, opt);
+    return run_zorvane(t.path, {}, killed_at_call(calls, n));
 }
 
 // Whether the bytes are UTF-8: every sequence whole, none longer than it must be, no
