@@ -98,10 +98,10 @@ TEST(Company, AWriterAtAnyMomentOfAWritePassLosesNothing)
         {"sync", 0, carried, ""},     // after the copy: carried over
         {"lease", 0, carried, ""},    // just before the check
         {"rename", 0, left, opened},  // between the check and the swap: the writer waits
-        {"read:2:1", 300, carried, ""},  // open across the check for a moment: waited for
-        {"lease", 300, carried, ""},
+        {"read:2:1", 100, carried, ""},  // open across the check for a moment: waited for
+        {"lease", 100, carried, ""},
         {"sync", 3000, left, held},  // open for longer than the pass waits
-        {"rename", 300, left, opened},
+        {"rename", 100, left, opened},
     };
     auto expected = [&](const sample_area& a, outcome got) {
         std::string with_upload = a.new_listing;
