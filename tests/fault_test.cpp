@@ -160,7 +160,10 @@ TEST(Fault, APipeWhereAFileBelongsHoldsNothingUp)
         std::remove((t / "A/" + std::string(name)).c_str());
         ASSERT_EQ(::mkfifo((t / "A/" + std::string(name)).c_str(), 0644), 0);
         write_config(t, "WRITE\nDIR 30 A\n");
-        EXPECT_EQ(run_zorvane(t.path).exit_code, 0);
+        run_options bounded;
+        bounded.env = without_leak_check();
+        bounded.kill_after_us = 20 * 1000 * 1000;  // a run held up in an open is killed, and fails
+        EXPECT_EQ(run_zorvane(t.path, {}, bounded).exit_code, 0);
         std::vector<std::string> errors = errors_logged(t);
         ASSERT_FALSE(errors.empty());
         EXPECT_EQ(errors.back(), "! A\\" + std::string(name) + ": Invalid argument. The directory is left as it was.");

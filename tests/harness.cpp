@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -103,11 +105,19 @@ run_result run_program(const std::string& bin, const std::string& cwd, const std
         ::_exit(127);
     }
     if (opt.kill_after_us >= 0) {
-        // The child is not reaped before the kill, so its pid cannot have been reused.
+        // Killed then unless it has ended before. The child is not reaped before the
+        // kill, so its pid cannot have been reused.
         struct timespec delay = {opt.kill_after_us / 1000000, (opt.kill_after_us % 1000000) * 1000};
-        while (::nanosleep(&delay, &delay) != 0 && errno == EINTR) {
-        }
-        ::kill(pid, SIGKILL);
+        int ended = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+        pollfd p{ended, POLLIN, 0};
+        int r;
+        do {
+            r = ended >= 0 ? ::ppoll(&p, 1, &delay, nullptr) : ::nanosleep(&delay, &delay);
+        } while (r < 0 && errno == EINTR);
+        if (ended < 0 || r == 0)
+            ::kill(pid, SIGKILL);
+        if (ended >= 0)
+            ::close(ended);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
