@@ -330,6 +330,13 @@ int folder_open_file(const folder& f, std::string_view name, unique_fd& fd)
     return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode) ? 0 : EINVAL;
 }
 
+int folder_open_text(const folder& f, std::string_view name, text_in& in)
+{
+    unique_fd fd;
+    int err = folder_open_file(f, name, fd);
+    return err != 0 ? err : text_read_fd(std::move(fd), in);
+}
+
 bool folder_is_link(const folder& f, std::string_view name)
 {
     std::string host = host_name_of(f, name);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dos/fd.h"
+#include "dos/text_file.h"
 
 // DOS attribute bits.
 constexpr std::uint8_t attr_read_only = 0x01;
@@ -103,6 +104,9 @@ int folder_replace(folder& f, std::string_view from, std::string_view to, int& r
 // Opens the file `name` of the folder for reading (ENOENT when there is none), never
 // through a symbolic link (ELOOP); a pipe, device or socket is no file (EINVAL).
 int folder_open_file(const folder& f, std::string_view name, unique_fd& fd);
+
+// Opens the file `name` of the folder as folder_open_file does, to be read as text.
+int folder_open_text(const folder& f, std::string_view name, text_in& in);
 
 // Whether `name` is a symbolic link in the folder.
 bool folder_is_link(const folder& f, std::string_view name);

@@ -28,11 +28,8 @@ void read_first(const folder& dir, const run_settings& s, listing_table& table, 
     table = listing_table{};
     got = first_read{};
     got.host = folder_host_name(dir, s.listfile);
-    unique_fd fd;
-    got.open_err = got.host.empty() ? ENOENT : folder_open_file(dir, got.host, fd);
     text_in in;
-    if (got.open_err == 0)
-        got.open_err = text_read_fd(std::move(fd), in);
+    got.open_err = got.host.empty() ? ENOENT : folder_open_text(dir, got.host, in);
     if (got.open_err != 0)
         return;
     // Sized once for most listings, whose entries take 100 bytes and more each with
@@ -128,11 +125,8 @@ bool open_temp(run_state& run, folder& dir, const pass_paths& p, bool read_only,
 bool copy_step(run_state& run, const run_settings& s, const folder& dir, const pass_paths& p,
                listing_table& table, text_out& fp_out, area_summary* sum, listing_seen& seen, bool& moved)
 {
-    unique_fd fd;
-    int err = folder_open_file(dir, s.listfile, fd);
     text_in in;
-    if (err == 0)
-        err = text_read_fd(std::move(fd), in);
+    int err = folder_open_text(dir, s.listfile, in);
     if (err != 0) {
         console_line("Unable to open files.bbs file...\n");
         log_line(run.log, "! Unable to open %s file...\n", {p.filename});

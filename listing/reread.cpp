@@ -10,11 +10,8 @@ void reread_for_lists(run_state& run, const folder& dir, const std::string& file
                       area_summary& sum)
 {
     restart_summary(sum);
-    unique_fd fd;
     text_in in;
-    int err = folder_open_file(dir, run.cfg.settings.listfile, fd);
-    if (err == 0)
-        err = text_read_fd(std::move(fd), in);
+    int err = folder_open_text(dir, run.cfg.settings.listfile, in);
     if (err == 0) {
         reserve_summary(sum, in.size);
         std::string spill;
