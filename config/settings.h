@@ -35,6 +35,11 @@ struct dir_entry {
     std::string cfg_dir;
     std::string cfg_day;
     std::string title;
+    // Where the area's listing is, as configured: empty for the listing file in cfg_dir.
+    std::string file_list;
+    bool cd = false;      // on a CD-ROM: nothing in cfg_dir is ever written or deleted
+    bool no_new = false;  // left out of the new-files list
+    bool hidden = false;  // for the staff, or named by a HIDE line: left out of both lists
 };
 
 constexpr std::size_t max_dirs = 512;
@@ -50,5 +55,6 @@ struct run_config {
     run_settings settings;
     std::vector<dir_entry> dirs;                                  // at most max_dirs, in order
     std::vector<std::string> ign_file{reserved_ignores, std::string()};  // at most max_ignores
+    std::vector<std::string> hide;  // the HIDE lines' paths, as written
     std::vector<std::string> held;  // "! " lines found while reading (no line ends), for the log
 };
