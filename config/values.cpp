@@ -44,7 +44,10 @@ void add_dir_entry(std::vector<dir_entry>& dirs, std::string path, std::string a
         bool slashes = path.find('/') != std::string::npos && path.find('\\') == std::string::npos;
         path += slashes ? '/' : '\\';
     }
-    dirs.push_back({std::move(path), std::move(age), std::string()});
+    dir_entry e;
+    e.cfg_dir = std::move(path);
+    e.cfg_day = std::move(age);
+    dirs.push_back(std::move(e));
 }
 
 int read_int(std::string_view text)

@@ -384,6 +384,21 @@ int folder_sync(const folder& f)
     return ::fsync(f.dir_fd.fd) == 0 ? 0 : errno;
 }
 
+size_t folder_unseen(const folder& f, size_t most, std::vector<std::string>& names)
+{
+    std::vector<std::string> all;
+    for (const folder_entry& e : f.entries) {
+        struct stat st;
+        if (e.shadowed || e.host_name[0] == '.' || valid_dos_name(e.host_name))
+            continue;
+        if (::fstatat(f.dir_fd.fd, e.host_name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode))
+            all.push_back(e.host_name);
+    }
+    std::sort(all.begin(), all.end());
+    names.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(most, all.size())));
+    return all.size();
+}
+
 int find_next(const folder& f, dir_search& s, find_t& found)
 {
     if (s.next >= s.files.size())
@@ -392,6 +407,7 @@ int find_next(const folder& f, dir_search& s, find_t& found)
     const folder_entry& e = f.entries[file.entry];
     dos_datetime when = dos_local_time(static_cast<std::time_t>(file.mtime_sec));
     found.name = dos_upper(e.host_name);
+    found.host_name = e.host_name;
     found.wr_date = pack_date(when);
     found.wr_time = pack_time(when);
     found.size = static_cast<std::uint32_t>(file.size);

@@ -29,6 +29,7 @@ struct find_t {
     std::uint16_t wr_date = 0;
     std::uint32_t size = 0;  // the low 32 bits of a larger file's size
     std::string name;        // upper case
+    std::string host_name;   // as the directory spells it
     std::uint64_t full_size = 0;  // the whole size, for the file lists
     std::int32_t wr_ymd = 0;      // the local last-write date: year (0 to 9999) * 10000 + month * 100 + day
 };
@@ -149,6 +150,11 @@ struct dir_search {
     std::vector<found_file> files;  // sorted when the search starts
     size_t next = 0;
 };
+
+// The regular files the search does not return because DOS cannot hold their names
+// (hidden ones, beginning with a dot, aside): how many there are, and the first `most`
+// of them in `names`, in byte order.
+size_t folder_unseen(const folder& f, size_t most, std::vector<std::string>& names);
 
 // Both return 0 and fill `found`, or ENOENT when there are no more files.
 int find_first(const folder& f, dir_search& s, find_t& found);

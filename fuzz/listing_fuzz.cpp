@@ -94,41 +94,65 @@ std::string upper(std::string s)
 
 std::string_view without_leading_blanks(std::string_view s)
 {
-    size_t from = s.find_first_not_of(' ');
+    size_t from = s.find_first_not_of(" \t");
     return from == std::string_view::npos ? std::string_view() : s.substr(from);
 }
 
-using shown_entry = std::vector<std::string>;  // the name, the description, each continuation line
+// The name, the description, each continuation line; a comment's name is empty.
+using shown_entry = std::vector<std::string>;
+
+bool begins_comment(unsigned char c)
+{
+    return c == '-' || c < 32 || c >= 127;
+}
 
 // What the file lists must show of the area, worked out from the listing that stands
 // after the pass: each file there once, where the last line naming it stands, with
-// that line's description and its continuation lines that are not blank.
+// that line's description and its continuation lines that are not blank; each comment
+// line below the first line that begins with a name, where it stands, with the lines
+// that go with it as they stand; nothing below a line beginning with '@'.
 std::vector<shown_entry> expected_entries(const std::vector<std::string>& standing, const std::string& dir)
 {
     std::vector<shown_entry> entries;
+    std::vector<bool> hidden;
     std::vector<size_t> last(std::size(area_files), std::string::npos);
-    bool open = false;
+    bool open = false, comment = false, past_header = false, below_at = false;
     for (const std::string& line : standing) {
-        std::string_view head = std::string_view(line).substr(0, 12);
-        std::string_view name = head.substr(0, head.find(' '));
-        if (name.empty()) {
+        if (line.empty() || line[0] == ' ' || line[0] == '\t') {
             std::string_view more = without_leading_blanks(line);
             if (open && !more.empty())
-                entries.back().emplace_back(more);
+                entries.back().emplace_back(comment ? std::string_view(line) : more);
             continue;
         }
+        if (!past_header && begins_comment(static_cast<unsigned char>(line[0])) && line[0] != '@')
+            continue;  // the area's header
+        past_header = true;
         open = false;
+        if (line[0] == '@') {
+            below_at = true;
+            continue;
+        }
+        if (begins_comment(static_cast<unsigned char>(line[0]))) {
+            entries.push_back({"", line});
+            hidden.push_back(below_at);
+            open = comment = true;
+            continue;
+        }
+        std::string_view name = std::string_view(line).substr(0, line.find_first_of(" \t"));
         for (size_t f = 0; f < std::size(area_files); ++f) {
             if (upper(std::string(name)) == area_files[f] && file_exists(dir + "/" + area_files[f])) {
                 last[f] = entries.size();
                 entries.push_back({area_files[f], std::string(without_leading_blanks(line.substr(name.size())))});
+                hidden.push_back(below_at);
                 open = true;
+                comment = false;
             }
         }
     }
     std::vector<shown_entry> shown;
     for (size_t e = 0; e < entries.size(); ++e) {
-        if (std::find(last.begin(), last.end(), e) != last.end())
+        bool is_last = std::find(last.begin(), last.end(), e) != last.end();
+        if (!hidden[e] && (entries[e][0].empty() || is_last))
             shown.push_back(entries[e]);
     }
     return shown;
@@ -140,9 +164,9 @@ std::vector<shown_entry> summary_entries(const area_summary& s)
     for (size_t e = 0; e < s.entries.size(); ++e) {
         if (!entry_shown(s, e))
             continue;
-        shown.push_back({std::string(span_text(s, s.entries[e].name))});
-        each_line(span_text(s, s.entries[e].lines),
-                  [&](std::string_view line, bool) { shown.back().emplace_back(line); });
+        const summary_entry& entry = s.entries[e];
+        shown.push_back({entry.file == no_file ? std::string() : std::string(span_text(s, s.files[entry.file].name))});
+        each_line(span_text(s, entry.lines), [&](std::string_view line, bool) { shown.back().emplace_back(line); });
     }
     return shown;
 }
@@ -176,7 +200,10 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
     const std::string earlier = "the new listing of an earlier run\r\n";
     write_file(t / "FILES.NEW", earlier);
     area_summary summary;
-    process_dir(run, dir_entry{t.path + "/", " 30", ""}, &summary);
+    dir_entry area;
+    area.cfg_dir = t.path + "/";
+    area.cfg_day = " 30";
+    process_dir(run, area, &summary);
 
     if (file_exists(t / "ZORVANE.$$$"))
         fuzz_fail("the temporary listing is put in place or removed");

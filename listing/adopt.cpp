@@ -2,6 +2,7 @@
 
 #include "dos/archive_desc.h"
 #include "listing/diz.h"
+#include "listing/name_field.h"
 #include "listing/rewrite.h"
 
 namespace {
@@ -45,6 +46,12 @@ void adopt_files(run_state& run, const run_settings& s, const dir_entry& entry, 
         const name_use& use = table.names.uses[dl.use[k]];
         if (use.lines != 0 || use.named_later)
             continue;
+        // A line that begins with such a name is a comment to the BBS: adopted, the file
+        // would stay unlisted and be adopted again on every run.
+        if (classify_line(name).kind != line_kind::named) {
+            log_line(run.log, "+ Not adopted, since a listing line cannot begin with its name: %s\n", {name});
+            continue;
+        }
         if (!s.adopt) {
             log_line(run.log, "+ No Adoption: %s would have been adopted\n", {name});
             continue;
@@ -52,11 +59,13 @@ void adopt_files(run_state& run, const run_settings& s, const dir_entry& entry, 
         // At least one blank: a description run into the name would make the line name
         // another file, and the next run would adopt this one again.
         int pad = std::max(s.indent - static_cast<int>(name.size()), 1);
-        std::string written =
-            name + std::string(static_cast<size_t>(pad), ' ') + description_of(run, s, entry, dir, name);
+        // Named as the directory spells it, so that a BBS on a host whose names are
+        // case-sensitive finds the file; the log keeps its DOS name.
+        std::string written = dl.spelled[k] + std::string(static_cast<size_t>(pad), ' ') +
+                              description_of(run, s, entry, dir, name);
         text_write(fp_out, written);
         if (sum != nullptr)
-            note_adopted(*sum, static_cast<std::uint32_t>(k), name, written);
+            note_adopted(*sum, static_cast<std::uint32_t>(k), written);
         log_line(run.log, "+ Adopted file: %s\n", {name});
     }
 }

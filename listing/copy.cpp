@@ -2,6 +2,34 @@
 #include "listing/name_field.h"
 #include "listing/rewrite.h"
 
+namespace {
+
+// Whether the named line `l` is kept; `i` is its place among the named lines.
+bool keep_named(run_state& run, const run_settings& s, listing_table& table, std::string_view line,
+                const listing_line& l, size_t i, name_use*& use, bool& as_first_read, copy_result& got)
+{
+    // The line is the one the first read entered, unless the listing changed in between.
+    as_first_read = i < table.files.size() && table.files[i] == l.name;
+    got.moved = got.moved || (!as_first_read && i < table.files.size());
+    use = as_first_read ? &table.names.uses[table.use[i]] : find_name(table.names, dos_upper(l.name));
+    if (use != nullptr && !as_first_read)
+        use->named_later = true;
+    if (use != nullptr && use->present) {
+        // The duplicate check marked the first read's lines by their places.
+        return !as_first_read || kept_by_dupes(table, i);
+    }
+    // A line the first read did not see may name a file uploaded after the directory
+    // was read: it is only noted, and the next run judges it.
+    if (s.miss && as_first_read) {
+        log_line(run.log, "* Missing file: %s\n", {line});
+        return false;
+    }
+    log_line(run.log, "* Missing file noted: %s\n", {line});
+    return true;
+}
+
+}  // namespace
+
 copy_result copy_listing(run_state& run, const run_settings& s, listing_table& table, text_in& fp_in,
                          text_out& fp_out, area_summary* sum)
 {
@@ -14,35 +42,29 @@ copy_result copy_listing(run_state& run, const run_settings& s, listing_table& t
     if (sum != nullptr)
         reserve_summary(*sum, fp_in.size);
     while (text_read_view(fp_in, spill, line, ended)) {
-        std::string_view name = name_field(line);
+        listing_line l = classify_line(line);
         name_use* use = nullptr;
-        // The line is the one the first read entered, unless the listing changed in between.
         bool as_first_read = true;
-        if (!name.empty()) {
-            size_t i = named++;
-            as_first_read = i < table.files.size() && table.files[i] == name;
-            got.moved = got.moved || (!as_first_read && i < table.files.size());
-            use = as_first_read ? &table.names.uses[table.use[i]] : find_name(table.names, dos_upper(name));
-            if (use != nullptr && !as_first_read)
-                use->named_later = true;
-            // A line the first read did not see may name a file uploaded after the
-            // directory was read: it is only noted, and the next run judges it.
-            bool drop_missing = s.miss && as_first_read;
-            if (use != nullptr && use->present) {
-                // The duplicate check marked the first read's lines by their places.
-                keep = !as_first_read || kept_by_dupes(table, i);
-            } else if (drop_missing) {
-                log_line(run.log, "* Missing file: %s\n", {line});
-                keep = false;
-            } else {
-                log_line(run.log, "* Missing file noted: %s\n", {line});
-                keep = true;
-            }
+        switch (l.kind) {
+        case line_kind::named:
+            keep = keep_named(run, s, table, line, l, named++, use, as_first_read, got);
+            break;
+        case line_kind::comment:
+        case line_kind::hide:
+            ++got.comments;
+            keep = true;
+            break;
+        case line_kind::foreign:
+            ++got.foreign;
+            keep = true;
+            break;
+        case line_kind::more:
+            break;  // kept or dropped with the line above
         }
         if (keep)
             text_write_line(fp_out, line);
         if (sum != nullptr)
-            note_listing_line(*sum, line, name, use, as_first_read);
+            note_listing_line(*sum, line, l, use, as_first_read);
     }
     got.moved = got.moved || named < table.files.size();
     if (sum != nullptr)

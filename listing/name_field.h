@@ -1,7 +1,26 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
-// The file a listing line names: its first 12 characters, cut at the first blank.
-// Empty for a line that begins with a blank and for an empty line.
+// What a line of a listing is, read as the BBS that shows the listing reads it.
+enum class line_kind : std::uint8_t {
+    more,     // empty, or begins with a blank or a tab: it goes with the line above
+    comment,  // begins with '-', a control character or a byte of 127 or more: shown as it stands
+    hide,     // begins with '@': a comment, and what follows it is for the staff only
+    foreign,  // its first word is no DOS file name: it names no file the program can see
+    named,    // it names a file
+};
+
+struct listing_line {
+    line_kind kind = line_kind::more;
+    std::string_view name;  // the first word, up to the first blank or tab; empty for `more`
+};
+
+// The first word of a line, which names its file: up to the first blank or tab.
 std::string_view name_field(std::string_view line);
+
+// What the line is; the name of a `named` line is a DOS file name. A wildcard or a
+// path names no file of this directory, and a long name no file that DOS can hold,
+// so such a line is kept as it stands and never judged missing.
+listing_line classify_line(std::string_view line);

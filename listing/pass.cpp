@@ -1,5 +1,6 @@
 #include "listing/pass.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "config/values.h"
@@ -119,6 +120,31 @@ bool open_temp(run_state& run, folder& dir, const pass_paths& p, bool read_only,
     return true;
 }
 
+// "1 comment line", "2 comment lines": the first word takes the plural.
+std::string count_of(std::uint64_t n, const std::string& what)
+{
+    size_t word_end = std::min(what.find(' '), what.size());
+    return std::to_string(n) + " " + (n == 1 ? what : what.substr(0, word_end) + "s" + what.substr(word_end));
+}
+
+// Names the files the scan cannot see, whose names DOS cannot hold: a sysop who wonders
+// why a file is never listed learns it here.
+void report_unseen(run_state& run, const dir_entry& entry, const folder& dir)
+{
+    constexpr size_t most = 10;
+    std::vector<std::string> names;
+    size_t n = folder_unseen(dir, most, names);
+    if (n == 0)
+        return;
+    std::string list;
+    for (const std::string& name : names)
+        list += (list.empty() ? "\"" : ", \"") + name + "\"";
+    if (n > names.size())
+        list += " and " + std::to_string(n - names.size()) + " more";
+    log_line(run.log, "~ Files of %s not seen, since their names are no DOS names: %s.\n",
+             {entry.cfg_dir.empty() ? std::string(".") : entry.cfg_dir, list});
+}
+
 // The copy: the listing read once more, from its start, into the new listing. False,
 // after saying so, when it cannot be read; `seen` gets what was read, `moved` whether
 // the copy found named lines in other places than the first read.
@@ -148,6 +174,10 @@ bool copy_step(run_state& run, const run_settings& s, const folder& dir, const p
     seen.read_end = in.consumed;
     seen.digest = digest_value(in.digest);
     moved = got.moved;
+    if (s.verbose)
+        log_line(run.log, "~ Kept %s and %s in %s.\n",
+                 {count_of(got.comments, "comment line"), count_of(got.foreign, "line naming no DOS file"),
+                  p.filename});
     if (got.err != 0) {
         log_line(run.log, "! Unable to read %s file: %s. The directory is left as it was.\n",
                  {p.filename, dos_error_text(got.err)});
@@ -278,6 +308,7 @@ void process_dir(run_state& run, const dir_entry& entry, area_summary* sum)
 
     dir_list dl;
     scan_dir(run, s, entry, dir, table, dl);
+    report_unseen(run, entry, dir);
     if (sum != nullptr)
         start_summary(*sum, dl);
 

@@ -9,9 +9,10 @@ int read_listing(text_in& fp_in, listing_table& table)
     std::string_view line;
     bool ended;
     while (text_read_view(fp_in, spill, line, ended)) {
-        std::string_view name = name_field(line);
-        if (name.empty())
+        listing_line l = classify_line(line);
+        if (l.kind != line_kind::named)
             continue;
+        std::string_view name = l.name;
         table.files.emplace_back(name);
         table.dup_file.emplace_back(name);
         std::uint32_t k = enter_name(table.names, dos_upper(name));

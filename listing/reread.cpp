@@ -18,9 +18,10 @@ void reread_for_lists(run_state& run, const folder& dir, const std::string& file
         std::string_view line;
         bool ended;
         while (text_read_view(in, spill, line, ended)) {
-            std::string_view name = name_field(line);
-            const name_use* use = name.empty() ? nullptr : find_name(table.names, dos_upper(name));
-            note_listing_line(sum, line, name, use, true);
+            listing_line l = classify_line(line);
+            const name_use* use =
+                l.kind == line_kind::named ? find_name(table.names, dos_upper(l.name)) : nullptr;
+            note_listing_line(sum, line, l, use, true);
         }
         err = in.err;
     }

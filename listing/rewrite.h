@@ -2,6 +2,8 @@
 // the files it does not name.
 #pragma once
 
+#include <cstdint>
+
 #include "dos/folder.h"
 #include "dos/text_file.h"
 #include "listing/summary.h"
@@ -14,12 +16,14 @@ struct copy_result {
     // Named lines other than the first read found in their places, or fewer of them:
     // the listing changed in between, and not only by lines added at its end.
     bool moved = false;
+    std::uint64_t comments = 0;  // comment lines, kept where they stand
+    std::uint64_t foreign = 0;   // lines whose first word is no DOS file name, kept as they stand
 };
 
 // Copies the listing's lines to the new listing: a line whose file is present is kept
 // unless it is a removed duplicate; a line whose file is missing is reported, and
-// dropped in MISSING mode. A line that names no file goes with the named line above
-// it. Every line written ends in a line end. A line the first read did not find at its
+// dropped in MISSING mode. Comment lines and lines naming no DOS file are kept, and
+// so are the lines that go with them; a continuation line goes with the line above. Every line written ends in a line end. A line the first read did not find at its
 // place is judged by no duplicate mark and not dropped as missing, and a file it names
 // is marked `named_later`. With a summary, every line read is noted in it.
 copy_result copy_listing(run_state& run, const run_settings& s, listing_table& table, text_in& fp_in,

@@ -64,6 +64,7 @@ void age_file(run_state& run, const run_settings& s, const dir_entry& entry, fol
         return;
     }
     dl.dlist.pop_back();
+    dl.spelled.pop_back();
     dl.facts.pop_back();
 }
 
@@ -83,6 +84,7 @@ void scan_dir(run_state& run, const run_settings& s, const dir_entry& entry, fol
         if (std::find(own.begin(), own.end(), f.name) != own.end())
             continue;
         dl.dlist.push_back(f.name);
+        dl.spelled.push_back(f.host_name);
         dl.facts.push_back({f.full_size, f.wr_ymd});
         if (limit > f.wr_date)
             age_file(run, s, entry, dir, dl, f, limit);

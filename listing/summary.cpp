@@ -2,44 +2,40 @@
 
 #include <algorithm>
 
-#include "dos/path.h"
-
 namespace {
 
 std::string_view without_leading_blanks(std::string_view text)
 {
-    size_t from = text.find_first_not_of(' ');
+    size_t from = text.find_first_not_of(" \t");
     return from == std::string_view::npos ? std::string_view() : text.substr(from);
 }
 
-// The description of a named line: the text after the name field, without the
-// blanks before it.
-std::string_view description_of(std::string_view line, std::string_view name)
+// The description of a named line: the text after its name, without the blanks and
+// tabs before it.
+std::string_view description_of(std::string_view line, size_t name_size)
 {
-    return without_leading_blanks(line.substr(name.size()));
+    return without_leading_blanks(line.substr(name_size));
 }
 
-// Adds a continuation line to lines joined by "\n"; empty and all-blank ones are
-// left out.
-void add_line_to(std::string& text, std::string_view line)
+// Adds a continuation line to lines joined by "\n": a file's without its indent, a
+// comment's as it stands. Empty and all-blank ones are left out.
+void add_line_to(std::string& text, std::string_view line, bool as_it_stands)
 {
     std::string_view more = without_leading_blanks(line);
     if (more.empty())
         return;
     text += '\n';
+    if (as_it_stands)
+        more = line;
     text.append(more.data(), more.size());
 }
 
-// The name a named line gives its file is the file's name as the directory search
-// gives it, but for case: the search's names are upper case.
-void add_entry(area_summary& s, std::uint32_t file, std::string_view name, std::string_view description,
-               bool adopted)
+void add_entry(area_summary& s, std::uint32_t file, std::string_view lines, bool adopted)
 {
-    s.files[file].last = s.entries.size();
-    summary_entry e{file, {s.text.size(), name.size()}, {}, adopted};
-    s.text += dos_upper(name);
-    e.lines = {s.text.size(), description.size()};
-    s.text.append(description.data(), description.size());
+    if (file != no_file)
+        s.files[file].last = s.entries.size();
+    summary_entry e{file, {s.text.size(), lines.size()}, adopted, s.hidden};
+    s.text.append(lines.data(), lines.size());
     s.entries.push_back(e);
 }
 
@@ -47,8 +43,18 @@ void add_entry(area_summary& s, std::uint32_t file, std::string_view name, std::
 void add_more(area_summary& s, std::string_view line)
 {
     size_t before = s.text.size();
-    add_line_to(s.text, line);
+    add_line_to(s.text, line, s.entries.back().file == no_file);
     s.entries.back().lines.size += s.text.size() - before;
+}
+
+void add_header_line(area_summary& s, std::string_view line)
+{
+    if (s.header_count++ > 0) {
+        s.text += '\n';
+        ++s.header.size;
+    }
+    s.text.append(line.data(), line.size());
+    s.header.size += line.size();
 }
 
 // Tells of the entry whose lines are all noted now, if one is to be told.
@@ -57,8 +63,51 @@ void tell(area_summary& s)
     if (!s.telling)
         return;
     s.telling = false;
-    if (s.as_first_read)
-        s.on_final(s.files[s.telling_file].facts, s.telling_name, s.telling_lines);
+    if (!s.as_first_read)
+        return;
+    if (s.telling_file == no_file) {
+        s.on_final(nullptr, {}, s.telling_lines);
+        return;
+    }
+    const summary_file& f = s.files[s.telling_file];
+    s.on_final(&f.facts, span_text(s, f.name), s.telling_lines);
+}
+
+// Begins the entry of a comment line, which the lists show where it stands.
+void note_comment(area_summary& s, std::string_view line)
+{
+    if (s.hidden)
+        return;
+    s.in_entry = true;
+    if (!s.on_final) {
+        add_entry(s, no_file, line, false);
+        return;
+    }
+    s.telling = true;
+    s.telling_file = no_file;
+    s.telling_lines.assign(line);
+}
+
+void note_named(area_summary& s, std::string_view line, std::string_view name, const name_use* use,
+                bool as_first_read)
+{
+    s.as_first_read = s.as_first_read && as_first_read;
+    if (use == nullptr || use->dir_file == no_dir_file)
+        return;
+    summary_file& f = s.files[use->dir_file];
+    std::string_view description = description_of(line, name.size());
+    if (!s.on_final) {
+        s.in_entry = true;
+        add_entry(s, use->dir_file, description, false);
+        return;
+    }
+    // An entry is told once as many lines have named its file as the first read
+    // found; the earlier ones are not shown, and nothing is kept.
+    if (!s.as_first_read || ++f.lines_seen != use->lines || s.hidden)
+        return;
+    s.in_entry = s.telling = true;
+    s.telling_file = use->dir_file;
+    s.telling_lines.assign(description);
 }
 
 }  // namespace
@@ -66,8 +115,11 @@ void tell(area_summary& s)
 void start_summary(area_summary& s, const dir_list& dl)
 {
     s.files.resize(dl.facts.size());
-    for (size_t k = 0; k < dl.facts.size(); ++k)
+    for (size_t k = 0; k < dl.facts.size(); ++k) {
         s.files[k].facts = dl.facts[k];
+        s.files[k].name = {s.text.size(), dl.spelled[k].size()};
+        s.text += dl.spelled[k];
+    }
     s.header.at = s.text.size();
 }
 
@@ -79,44 +131,31 @@ void reserve_summary(area_summary& s, std::uint64_t bytes)
     s.text.reserve(s.text.size() + static_cast<size_t>(std::min<std::uint64_t>(bytes, s.text.max_size() / 2)));
 }
 
-void note_listing_line(area_summary& s, std::string_view line, std::string_view name, const name_use* use,
+void note_listing_line(area_summary& s, std::string_view line, const listing_line& l, const name_use* use,
                        bool as_first_read)
 {
-    if (name.empty()) {
-        if (s.in_entry && s.telling) {
-            add_line_to(s.telling_lines, line);
-        } else if (s.in_entry) {
+    if (l.kind == line_kind::more) {
+        if (s.in_entry && s.telling)
+            add_line_to(s.telling_lines, line, s.telling_file == no_file);
+        else if (s.in_entry)
             add_more(s, line);
-        } else if (!s.named_seen) {
-            if (s.header_count++ > 0) {
-                s.text += '\n';
-                ++s.header.size;
-            }
-            s.text.append(line.data(), line.size());
-            s.header.size += line.size();
-        }
+        else if (!s.past_header)
+            add_header_line(s, line);
+        return;
+    }
+    if (l.kind == line_kind::comment && !s.past_header) {
+        add_header_line(s, line);
         return;
     }
     tell(s);
-    s.as_first_read = s.as_first_read && as_first_read;
-    s.named_seen = true;
     s.in_entry = false;
-    if (use == nullptr || use->dir_file == no_dir_file)
-        return;
-    summary_file& f = s.files[use->dir_file];
-    if (!s.on_final) {
-        s.in_entry = true;
-        add_entry(s, use->dir_file, name, description_of(line, name), false);
-        return;
-    }
-    // An entry is told once as many lines have named its file as the first read
-    // found; the earlier ones are not shown, and nothing is kept.
-    if (!s.as_first_read || ++f.lines_seen != use->lines)
-        return;
-    s.in_entry = s.telling = true;
-    s.telling_file = use->dir_file;
-    s.telling_name = dos_upper(name);
-    s.telling_lines.assign(description_of(line, name));
+    s.past_header = true;
+    if (l.kind == line_kind::hide)
+        s.hidden = true;
+    else if (l.kind == line_kind::comment)
+        note_comment(s, line);
+    else if (l.kind == line_kind::named)
+        note_named(s, line, l.name, use, as_first_read);
 }
 
 void note_listing_end(area_summary& s, bool read_ok, bool as_first_read)
@@ -155,15 +194,16 @@ void restart_summary(area_summary& s)
     s.on_final = nullptr;
     s.told = false;
     s.as_first_read = true;
-    s.named_seen = false;
+    s.past_header = false;
+    s.hidden = false;
     s.in_entry = false;
     s.telling = false;
 }
 
-void note_adopted(area_summary& s, std::uint32_t file, std::string_view name, std::string_view written)
+void note_adopted(area_summary& s, std::uint32_t file, std::string_view written)
 {
     size_t nl = written.find('\n');
-    add_entry(s, file, name, description_of(written.substr(0, nl), name), true);
+    add_entry(s, file, description_of(written.substr(0, nl), s.files[file].name.size), true);
     while (nl != std::string_view::npos) {
         written.remove_prefix(nl + 1);
         nl = written.find('\n');
@@ -174,6 +214,10 @@ void note_adopted(area_summary& s, std::uint32_t file, std::string_view name, st
 bool entry_shown(const area_summary& s, std::size_t e)
 {
     const summary_entry& entry = s.entries[e];
+    if (entry.hidden)
+        return false;
+    if (entry.file == no_file)
+        return s.listing_read;
     return (entry.adopted ? s.replaced : s.listing_read) && s.files[entry.file].last == e;
 }
 

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "listing/name_field.h"
 #include "listing/tables.h"
 
 // A piece of `area_summary::text`: lines joined by "\n", which no line holds.
@@ -24,30 +25,35 @@ struct text_span {
     std::size_t size = 0;
 };
 
+constexpr std::uint32_t no_file = 0xffffffffu;
+
 // A file of the area, there at the end of the pass.
 struct summary_file {
     file_facts facts;
+    text_span name;                        // as the directory spells it
     std::uint32_t lines_seen = 0;          // lines naming it noted so far
     std::size_t last = std::string::npos;  // the entry of the last line that names it
 };
 
-// A named line of a file the lists may show, and its continuation lines.
+// A named line of a file the lists may show, and its continuation lines; or a comment
+// line of the listing and the lines that go with it.
 struct summary_entry {
-    std::uint32_t file = 0;  // in `files`
-    text_span name;          // the file's name as the directory search gives it
-    text_span lines;         // the description, then each continuation line
-    bool adopted = false;    // appended by the pass: in the listing only when the pass replaced it
+    std::uint32_t file = no_file;  // in `files`; no_file for a comment
+    text_span lines;        // the description, then each continuation line; a comment's lines as they stand
+    bool adopted = false;   // appended by the pass: in the listing only when the pass replaced it
+    bool hidden = false;    // below a line beginning with '@': for the staff, not for callers
 };
 
-// Told of an entry: the file, its name as the directory search gives it, and its
-// description and continuation lines joined by "\n".
+// Told of an entry: the file's size and date (nullptr for a comment), its name as the
+// directory spells it, and its description and continuation lines (or the comment's
+// lines) joined by "\n".
 using entry_teller =
-    std::function<void(const file_facts&, std::string_view name, std::string_view lines)>;
+    std::function<void(const file_facts*, std::string_view name, std::string_view lines)>;
 
 struct area_summary {
     std::vector<summary_file> files;  // in the order of the scan's directory list
     std::string text;                 // the bytes of the names and lines
-    text_span header;  // the listing's lines above its first named line
+    text_span header;  // the listing's lines above its first line that begins with a name
     size_t header_count = 0;
     std::vector<summary_entry> entries;  // in the listing's order, the adopted ones last
 
@@ -66,11 +72,11 @@ struct area_summary {
     // only then do the counts of that read tell which line is the last to name a file.
     bool as_first_read = true;
 
-    bool named_seen = false;  // while noting: a named line has been met
-    bool in_entry = false;    // while noting: continuation lines belong to the last entry
-    bool telling = false;     // while noting: the last entry is to be told once complete
-    std::uint32_t telling_file = 0;
-    std::string telling_name;
+    bool past_header = false;  // while noting: a line beginning with a name has been met
+    bool hidden = false;       // while noting: a line beginning with '@' has been met
+    bool in_entry = false;     // while noting: continuation lines belong to the last entry
+    bool telling = false;      // while noting: the last entry is to be told once complete
+    std::uint32_t telling_file = no_file;
     std::string telling_lines;
 };
 
@@ -82,11 +88,10 @@ void start_summary(area_summary& s, const dir_list& dl);
 // it, and touch new memory, again and again.
 void reserve_summary(area_summary& s, std::uint64_t bytes);
 
-// Notes a line of the listing as the copy reads it. A line whose name field is empty
-// names no file. For a named line, `use` is the name table's entry of its name, or
-// nullptr; `as_first_read` says whether it is the line the listing's first read found
-// in its place.
-void note_listing_line(area_summary& s, std::string_view line, std::string_view name, const name_use* use,
+// Notes a line of the listing as the copy reads it; `l` is what the line is. For a
+// named line, `use` is the name table's entry of its name, or nullptr; `as_first_read`
+// says whether it is the line the listing's first read found in its place.
+void note_listing_line(area_summary& s, std::string_view line, const listing_line& l, const name_use* use,
                        bool as_first_read);
 
 // Notes the end of the copy's read: whether it read the listing to its end, and
@@ -106,12 +111,14 @@ bool reread_wanted(const area_summary& s);
 void restart_summary(area_summary& s);
 
 // Notes an adopted entry as the new listing holds it: the file `file` of the
-// directory list, named `name`; `written` is what was written for it, the name, at
-// least one blank and the description, its lines ended by "\n".
-void note_adopted(area_summary& s, std::uint32_t file, std::string_view name, std::string_view written);
+// directory list; `written` is what was written for it, its name, at least one blank
+// and the description, its lines ended by "\n". Below a line beginning with '@' it is
+// hidden, as the lines above it are.
+void note_adopted(area_summary& s, std::uint32_t file, std::string_view written);
 
-// Whether the listing that stands after the pass holds entry `e`, there where the
-// last line naming its file stands.
+// Whether the lists show entry `e`: the listing that stands after the pass holds it,
+// for callers, there where the last line naming its file stands; a comment there
+// where it stands.
 bool entry_shown(const area_summary& s, std::size_t e);
 
 // How many of the listing's lines above its first named line the lists show (their

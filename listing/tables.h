@@ -26,7 +26,8 @@ struct file_facts {
 };
 
 struct dir_list {
-    std::vector<std::string> dlist;  // files found and kept, in search order
+    std::vector<std::string> dlist;    // files found and kept, in search order, upper case
+    std::vector<std::string> spelled;  // each file's name as the directory spells it
     std::vector<file_facts> facts;   // each file's size and date
     std::vector<std::uint32_t> use;  // each file's entry in the listing's `names`
 };

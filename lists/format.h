@@ -26,6 +26,8 @@ struct list_format {
     // A file's row: its name, size and date, its description and continuation lines
     // joined by "\n".
     void (*file)(std::string& out, std::string_view name, const file_facts& facts, std::string_view lines);
+    // A comment of the listing, there where it stands: its lines joined by "\n".
+    void (*comment)(std::string& out, std::string_view lines);
     void (*area_end)(std::string& out, const list_counts& area);
     void (*end)(std::string& out, const list_counts& total);
 };

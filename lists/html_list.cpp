@@ -28,6 +28,8 @@ constexpr std::string_view page_style[] = {
     // names no class in them.
     "td:nth-child(-n+3) { font-family: monospace, monospace; white-space: nowrap; }",
     "td:nth-child(2) { text-align: right; }",
+    // A comment of the listing, often drawn in the code page's box characters.
+    "td.note { font-family: monospace, monospace; white-space: pre; }",
     "</style>",
     "</head>",
     "<body>",
@@ -80,6 +82,13 @@ void file(std::string& out, std::string_view name, const file_facts& facts, std:
     out += "</td></tr>\r\n";
 }
 
+void comment(std::string& out, std::string_view lines)
+{
+    out += "<tr><td colspan=\"4\" class=\"note\">";
+    append_html_lines(out, lines, "<br>");
+    out += "</td></tr>\r\n";
+}
+
 void area_end(std::string& out, const list_counts& area)
 {
     add_line(out, "</tbody>");
@@ -96,4 +105,4 @@ void end(std::string& out, const list_counts& total)
 
 }  // namespace
 
-const list_format html_list = {begin, area_begin, file, area_end, end};
+const list_format html_list = {begin, area_begin, file, comment, area_end, end};

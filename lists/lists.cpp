@@ -104,9 +104,18 @@ void begin_area_part(file_lists& lists, const job_batch& b, const list_job& job)
     lists.area_header_lines = job.header_lines;
     for (file_list& l : lists.lists) {
         l.area_at = l.file.written + l.pending.size();
+        l.area_skipped = !l.master && job.no_new;
         l.area_open = false;
         l.area = list_counts{};
+        l.held_comments.clear();
+        l.comments_stale = false;
     }
+}
+
+// Whether the list writes the area's part: it is not left out, and nothing stopped it.
+bool writes_area(const file_list& l)
+{
+    return l.err == 0 && !l.area_skipped;
 }
 
 // An area is headed only once it has a file to show: the new-files list leaves out
@@ -114,15 +123,42 @@ void begin_area_part(file_lists& lists, const job_batch& b, const list_job& job)
 void write_entry(file_lists& lists, const job_batch& b, const list_job& job)
 {
     for (file_list& l : lists.lists) {
-        if (l.err != 0 || !takes(l, job.facts))
+        if (!writes_area(l))
             continue;
+        if (!takes(l, job.facts)) {
+            l.comments_stale = true;
+            continue;
+        }
         if (!l.area_open)
             write_heading(lists, l);
+        l.pending += l.held_comments;
+        l.held_comments.clear();
         l.format->file(l.pending, first_text(b, job), job.facts, more_text(b, job));
         ++l.area.files;
         l.area.bytes += job.facts.size;
         if (l.pending.size() >= pending_limit)
             write_pending(l);
+    }
+}
+
+// The master list shows every comment where it stands. The new-files list shows those
+// that head a file it shows: the comments above a run of files left out are dropped
+// once another comment follows.
+void write_comment(file_lists& lists, const job_batch& b, const list_job& job)
+{
+    for (file_list& l : lists.lists) {
+        if (!writes_area(l))
+            continue;
+        if (l.master) {
+            if (!l.area_open)
+                write_heading(lists, l);
+            l.format->comment(l.pending, more_text(b, job));
+            continue;
+        }
+        if (l.comments_stale)
+            l.held_comments.clear();
+        l.comments_stale = false;
+        l.format->comment(l.held_comments, more_text(b, job));
     }
 }
 
@@ -138,12 +174,14 @@ void take_back_area(file_list& l)
     }
     l.area_open = false;
     l.area = list_counts{};
+    l.held_comments.clear();
+    l.comments_stale = false;
 }
 
 void end_area_part(file_lists& lists)
 {
     for (file_list& l : lists.lists) {
-        if (l.err != 0)
+        if (!writes_area(l))
             continue;
         if (!l.area_open) {
             if (!l.master)
@@ -167,6 +205,9 @@ void do_jobs(file_lists& lists, const job_batch& b)
             break;
         case list_job::kind::entry:
             write_entry(lists, b, job);
+            break;
+        case list_job::kind::comment:
+            write_comment(lists, b, job);
             break;
         case list_job::kind::take_back:
             for (file_list& l : lists.lists) {
@@ -193,6 +234,7 @@ void hand_area(file_lists& lists, const dir_entry& entry, const area_summary& s,
     list_job job;
     job.what = list_job::kind::area;
     job.header_lines = header;
+    job.no_new = entry.no_new;
     add_job(lists.writer, job, title_of(entry), span_text(s, s.header));
 }
 
@@ -202,6 +244,13 @@ void hand_entry(file_lists& lists, const file_facts& facts, std::string_view nam
     job.what = list_job::kind::entry;
     job.facts = facts;
     add_job(lists.writer, job, name, lines);
+}
+
+void hand_comment(file_lists& lists, std::string_view lines)
+{
+    list_job job;
+    job.what = list_job::kind::comment;
+    add_job(lists.writer, job, {}, lines);
 }
 
 void hand_job(file_lists& lists, list_job::kind what)
@@ -236,22 +285,30 @@ bool lists_wanted(const file_lists& lists)
     return !lists.lists.empty();
 }
 
+bool area_listed(const file_lists& lists, const dir_entry& entry)
+{
+    return lists_wanted(lists) && !entry.hidden;
+}
+
 void begin_area(file_lists& lists, const dir_entry& entry, area_summary& s)
 {
-    if (!lists_wanted(lists))
+    if (!area_listed(lists, entry))
         return;
     lists.area_handed = false;
     // Told only of entries the lists show, once the listing's header is complete;
     // `s` outlives the pass.
-    s.on_final = [&lists, &entry, &s](const file_facts& facts, std::string_view name, std::string_view lines) {
+    s.on_final = [&lists, &entry, &s](const file_facts* facts, std::string_view name, std::string_view lines) {
         hand_area(lists, entry, s, s.header_count);
-        hand_entry(lists, facts, name, lines);
+        if (facts == nullptr)
+            hand_comment(lists, lines);
+        else
+            hand_entry(lists, *facts, name, lines);
     };
 }
 
 void add_area(file_lists& lists, const dir_entry& entry, const area_summary& s)
 {
-    if (!lists_wanted(lists))
+    if (!area_listed(lists, entry))
         return;
     // Where the pass could not tell the listing's entries as it read them, what the
     // writer has of the area is taken back, and the summary holds them all.
@@ -263,7 +320,11 @@ void add_area(file_lists& lists, const dir_entry& entry, const area_summary& s)
     for (size_t e = 0; e < s.entries.size(); ++e) {
         if (entry_shown(s, e)) {
             const summary_entry& shown = s.entries[e];
-            hand_entry(lists, s.files[shown.file].facts, span_text(s, shown.name), span_text(s, shown.lines));
+            if (shown.file == no_file)
+                hand_comment(lists, span_text(s, shown.lines));
+            else
+                hand_entry(lists, s.files[shown.file].facts, span_text(s, s.files[shown.file].name),
+                           span_text(s, shown.lines));
         }
     }
     hand_job(lists, list_job::kind::area_end);

@@ -28,10 +28,16 @@ struct file_list {
     std::string pending;  // written by the formats, not yet handed to the file
 
     // The area being written: where its part begins (bytes written and pending),
-    // whether its title is written, and what it holds so far.
+    // whether the list leaves it out, whether its title is written, and what it holds
+    // so far.
     std::uint64_t area_at = 0;
+    bool area_skipped = false;
     bool area_open = false;
     list_counts area;
+    // The new-files list shows a comment only above a file it shows: the comments
+    // since the last file, and whether a file it leaves out came after them.
+    std::string held_comments;
+    bool comments_stale = false;
 };
 
 struct file_lists {
@@ -57,6 +63,9 @@ void open_lists(run_state& run, file_lists& lists);
 
 // Whether any list is written, so that the passes must leave summaries.
 bool lists_wanted(const file_lists& lists);
+
+// Whether the lists show the area: not one for the staff, nor one a HIDE line names.
+bool area_listed(const file_lists& lists, const dir_entry& entry);
 
 // Begins an area's part of every list, and has the pass's summary `s` hand each
 // entry of the listing to the lists' writer as soon as it is known to stand there.

@@ -55,6 +55,11 @@ void file(std::string& out, std::string_view name, const file_facts& facts, std:
     });
 }
 
+void comment(std::string& out, std::string_view lines)
+{
+    each_line(lines, [&](std::string_view line, bool) { add_line(out, line); });
+}
+
 void area_end(std::string& out, const list_counts& area)
 {
     add_line(out, "");
@@ -69,4 +74,4 @@ void end(std::string& out, const list_counts& total)
 
 }  // namespace
 
-const list_format text_list = {begin, area_begin, file, area_end, end};
+const list_format text_list = {begin, area_begin, file, comment, area_end, end};

@@ -19,6 +19,7 @@ struct list_job {
     enum class kind : std::uint8_t {
         area,       // an area begins: its title, the lines above its listing's first named line
         entry,      // a file: its name, size and date, description and continuation lines
+        comment,    // a comment of the listing: its lines as they stand
         take_back,  // what was written of the area is taken back
         area_end,   // the area's part ends
     };
@@ -26,6 +27,7 @@ struct list_job {
     std::size_t first_at = 0, first_size = 0;  // in the batch's text: the title, or the name
     std::size_t more_at = 0, more_size = 0;    // the header, or the description and its lines
     std::size_t header_lines = 0;
+    bool no_new = false;  // the area is left out of the new-files list
     file_facts facts;
 };
 

@@ -105,7 +105,7 @@ int run_driver(int argc, char** argv)
     for (const dir_entry& entry : run.cfg.dirs) {
         area_summary summary;
         begin_area(lists, entry, summary);
-        process_dir(run, entry, lists_wanted(lists) ? &summary : nullptr);
+        process_dir(run, entry, area_listed(lists, entry) ? &summary : nullptr);
         add_area(lists, entry, summary);
     }
     finish_lists(run, lists);

@@ -234,19 +234,23 @@ TEST(BadInput, NumbersThatOverflowTheirFields)
 TEST(BadInput, PathsAndNamesWithBytesAbove127)
 {
     temp_dir t;
-    write_file(t / "\xc4REA\xe9/FILES.BBS", "\x81" "BER.ZIP  \xfc\xe4 kept\r\nGONE.ZIP  gone\r\n");
-    write_file(t / "\xc4REA\xe9/\x81" "BER.ZIP", "listed");
-    write_file(t / "\xc4REA\xe9/\xe9T\xe9.ZIP", "unlisted");
+    // A line that begins with such a byte is a comment to the BBS, which names no file.
+    write_file(t / "\xc4REA\xe9/FILES.BBS",
+               "\x81" "BER.ZIP  a comment\r\nB\x81R.ZIP  \xfc\xe4 kept\r\nGONE.ZIP  gone\r\n");
+    write_file(t / "\xc4REA\xe9/B\x81R.ZIP", "listed");
+    write_file(t / "\xc4REA\xe9/T\xe9T.ZIP", "unlisted");
+    write_file(t / "\xc4REA\xe9/\x81" "BER.ZIP", "unlisted, and no line can name it");
     write_file(t / "ZORVANE.CFG", "LOG L\xf6G.LOG\r\nMISSING\r\nADOPT\r\nDIR 30 \xc4rea\xe9\r\n");
     run_result r = run_zorvane(t.path);
     EXPECT_EQ(r.exit_code, 0);
     // The console shows the bytes as they are.
     EXPECT_NE(r.out.find("\nReading file listing: \xc4rea\xe9\\FILES.BBS...\n"), std::string::npos) << r.out;
-    EXPECT_EQ(read_file(t / "\xc4REA\xe9/FILES.NEW"), "\x81" "BER.ZIP  \xfc\xe4 kept\r\n"
-                                                      "\xe9T\xe9.ZIP       Description missing\r\n");
+    EXPECT_EQ(read_file(t / "\xc4REA\xe9/FILES.NEW"), "\x81" "BER.ZIP  a comment\r\nB\x81R.ZIP  \xfc\xe4 kept\r\n"
+                                                      "T\xe9T.ZIP       Description missing\r\n");
     // The log shows the bytes as their code page 437 characters, in UTF-8.
     std::vector<std::string> log = log_lines(t / "L\xf6G.LOG");
     EXPECT_EQ(std::vector<std::string>(log.begin() + 5, log.end() - 1),
-              (std::vector<std::string>{"* Missing file: GONE.ZIP  gone", "+ Adopted file: ΘTΘ.ZIP",
+              (std::vector<std::string>{"* Missing file: GONE.ZIP  gone", "+ Adopted file: TΘT.ZIP",
+                                        "+ Not adopted, since a listing line cannot begin with its name: üBER.ZIP",
                                         "# Writing ─reaΘ\\ZORVANE.$$$ to ─reaΘ\\FILES.NEW."}));
 }

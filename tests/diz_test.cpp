@@ -173,18 +173,19 @@ TEST(Diz, RealArchivesAreDescribedByTheirOwnDescriptions)
         SCOPED_TRACE(diz ? "DIZ" : "no DIZ");
         temp_dir t;
         make_dir(t / "AREA");
-        std::vector<std::string> names;
+        std::vector<std::string> names;  // as the directory spells them, which the entries keep
         for (const auto& f : fs::directory_iterator(realdata / "archives")) {
             fs::copy_file(f.path(), t / ("AREA/" + f.path().filename().string()));
-            names.push_back(upper(f.path().filename().string()));
+            names.push_back(f.path().filename().string());
         }
         run_result r = run_area(t, diz ? "ADOPT\nDIZ\n" : "ADOPT\n");
         ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
 
         std::string listing = read_file(t / "AREA/FILES.NEW");
         for (const std::string& name : names) {
-            ASSERT_FALSE(described[name].empty()) << name;
-            EXPECT_EQ(entry_of(listing, name), adopted(name, diz ? described[name] : placeholder)) << name;
+            const std::vector<std::string>& description = described[upper(name)];
+            ASSERT_FALSE(description.empty()) << name;
+            EXPECT_EQ(entry_of(listing, name), adopted(name, diz ? description : placeholder)) << name;
         }
         std::vector<std::string> log = log_lines(t / "ZORVANE.LOG");
         EXPECT_EQ(lines_with(log, "+ Adopted file: ").size(), names.size());

@@ -4,21 +4,45 @@
 #include "listing/name_field.h"
 #include "listing/reader.h"
 
-TEST(NameField, FirstTwelveCharactersCutAtTheFirstBlank)
+TEST(ListingLine, EachLineIsReadAsTheBbsShowingItReadsIt)
 {
+    using k = line_kind;
     struct {
         const char* line;
+        line_kind kind;
         const char* name;
     } cases[] = {
-        {"FOO.ZIP     A tool", "FOO.ZIP"},
-        {"FOO.ZIP", "FOO.ZIP"},  // a line holding only a name names that file
-        {"  carried on", ""},
-        {"", ""},
-        {"12345678.123description", "12345678.123"},
-        {"FOO.ZIP\tTabbed", "FOO.ZIP\tTabb"},  // only a blank ends the name
+        {"FOO.ZIP     A tool", k::named, "FOO.ZIP"},
+        {"FOO.ZIP", k::named, "FOO.ZIP"},  // a line holding only a name names that file
+        {"foo.zip  lower case", k::named, "foo.zip"},
+        {"FOO.ZIP\tTabbed", k::named, "FOO.ZIP"},  // a tab ends the name too
+        {"README   no extension", k::named, "README"},
+        {"\x9a" "BERALL.ZIP  a CP437 letter first", k::comment, ""},
+        {"  carried on", k::more, ""},
+        {"\tcarried on by a tab", k::more, ""},
+        {"", k::more, ""},
+        {"--- Archivers ---", k::comment, ""},
+        {"-FOO.ZIP   a dash first", k::comment, ""},
+        {"@ for the staff only", k::hide, ""},
+        {"\x1a", k::comment, ""},                       // a DOS end-of-file mark
+        {"\xc9\xcd\xcd\xbb", k::comment, ""},          // a box drawn in CP437
+        {"\x7f", k::comment, ""},
+        {"12345678.123description", k::foreign, "12345678.123description"},
+        {"A-long-upload-name.zip  listed by the BBS", k::foreign, "A-long-upload-name.zip"},
+        {"NINECHARS.ZIP  base too long", k::foreign, "NINECHARS.ZIP"},
+        {"FOO.ZIPX  extension too long", k::foreign, "FOO.ZIPX"},
+        {"FOO.TAR.GZ  two dots", k::foreign, "FOO.TAR.GZ"},
+        {"*.ZIP  every archive", k::foreign, "*.ZIP"},
+        {"FOO?.ZIP", k::foreign, "FOO?.ZIP"},
+        {"C:\\FILES\\FOO.ZIP  a file elsewhere", k::foreign, "C:\\FILES\\FOO.ZIP"},
+        {"SUB/FOO.ZIP", k::foreign, "SUB/FOO.ZIP"},
+        {".HIDDEN", k::foreign, ".HIDDEN"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(name_field(c.line), c.name) << c.line;
+    for (const auto& c : cases) {
+        listing_line got = classify_line(c.line);
+        EXPECT_EQ(static_cast<int>(got.kind), static_cast<int>(c.kind)) << c.line;
+        EXPECT_EQ(got.name, c.name) << c.line;
+    }
 }
 
 namespace {

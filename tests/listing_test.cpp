@@ -236,6 +236,7 @@ TEST(Scan, OwnAndIgnoredFilesAreNeitherListedAgedNorAdopted)
     a.run("FILE FILES.LST\nIGNORE thumbs.db\nKILLOLD\nADOPT\nDIR 30 A\n");
     EXPECT_EQ(a.findings(), (std::vector<std::string>{
                                 "~ Killing files old 30 days old.",
+                                "~ Files of A\\ not seen, since their names are no DOS names: \"long name.zip\".",
                                 "* Missing file noted: THUMBS.DB  a listed ignored file",
                                 "# Writing A\\ZORVANE.$$$ to A\\FILES.NEW.",
                             }));

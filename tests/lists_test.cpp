@@ -85,7 +85,8 @@ const std::string area_a_head = "Utilities for DOS\n"
                                 "\n";
 const std::string tools_entry = "TOOLS.ZIP             6 2024-03-20  Tools, release 2\n"
                                 "                                    with a manual\n";
-const std::string readme_entry = "README.TXT          812 2023-11-02  About this area\n";
+// Shown as the directory spells it.
+const std::string readme_entry = "readme.txt          812 2023-11-02  About this area\n";
 const std::string newup_entry = "NEWUP.ZIP            11 2024-03-25  Description missing\n";
 const std::string area_b = "B\\\n"
                            "==\n"
@@ -852,6 +853,7 @@ TEST(Lists, BothListsInBothFormsOnARealArea)
     fs::copy_file(realdata / "FILES.BBS", l.t / "AREA/FILES.BBS");
     std::map<std::string, std::uint64_t> sizes;  // upper-case name -> size
     std::map<std::string, std::string> dates;
+    std::map<std::string, std::string> spelled;  // upper-case name -> as the directory spells it
     int n = 0;
     for (const std::string& line : split_lines(read_file((realdata / "MANIFEST.tsv").string()))) {
         size_t tab = line.find('\t');
@@ -867,6 +869,7 @@ TEST(Lists, BothListsInBothFormsOnARealArea)
         for (char& c : upper)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         sizes[upper] = std::stoull(line.substr(0, tab));
+        spelled[upper] = name;
         dates[upper] = recent ? "2024-03-25" : "2023-06-01";
     }
     // The files the listing names, once each.
@@ -894,7 +897,7 @@ TEST(Lists, BothListsInBothFormsOnARealArea)
             SCOPED_TRACE(name);
             bool is_new = dates[name] == "2024-03-25";
             std::string size = std::to_string(sizes[name]);
-            std::string prefix = name + std::string(12 - name.size(), ' ') + " " +
+            std::string prefix = spelled[name] + std::string(12 - name.size(), ' ') + " " +
                                  std::string(10 - size.size(), ' ') + size + " " + dates[name] + "  ";
             // In the text list: once, in columns, and only in the new-files list when new.
             bool text_shows = text_all || is_new;
@@ -904,7 +907,7 @@ TEST(Lists, BothListsInBothFormsOnARealArea)
                 EXPECT_EQ(text.find("\r\n" + prefix, at + 1), std::string::npos);
             }
             // In the page: one row.
-            std::string cells = "<tr><td>" + name + "</td><td>" + size + "</td>";
+            std::string cells = "<tr><td>" + spelled[name] + "</td><td>" + size + "</td>";
             size_t page_rows = std::count_if(rows.begin(), rows.end(),
                                              [&](const std::string& r) { return r.rfind(cells, 0) == 0; });
             EXPECT_EQ(page_rows, !text_all || is_new ? 1u : 0u);
