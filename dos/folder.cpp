@@ -190,6 +190,13 @@ int folder_open(std::string_view dos_dir, folder& f)
     return lock_dir(fd);
 }
 
+bool folder_is(const folder& f, std::string_view dos_dir)
+{
+    struct stat there, here;
+    return host_can_name(dos_dir) && ::stat(host_path(dos_dir).c_str(), &there) == 0 &&
+           ::fstat(f.dir_fd.fd, &here) == 0 && there.st_dev == here.st_dev && there.st_ino == here.st_ino;
+}
+
 int folder_read(folder& f)
 {
     f.entries.clear();

@@ -60,6 +60,9 @@ struct folder {
 // host's error number.
 int folder_open(std::string_view dos_dir, folder& f);
 
+// Whether `dos_dir` (as folder_open takes it) is the directory open in `f`.
+bool folder_is(const folder& f, std::string_view dos_dir);
+
 // Reads the names the directory holds now, replacing what an earlier read found.
 // Before the first read, a name is looked up as written, in upper case and in lower
 // case only. Returns 0 or the host's error number.

@@ -7,6 +7,8 @@
 #include "dos/files.h"
 #include "dos/folder.h"
 #include "dos/path.h"
+#include "listing/area_folders.h"
+#include "listing/first_read.h"
 #include "listing/reader.h"
 #include "listing/replace.h"
 #include "listing/reread.h"
@@ -15,78 +17,14 @@
 
 namespace {
 
-// The first read of the listing, made before the directory is read: a BBS writes an
-// upload's file before it adds the upload's line, so every file that a line of this
-// read names was in the directory when it was read, unless it was deleted since.
-struct first_read {
-    std::string host;  // the spelling it was read under; empty where there was none
-    int open_err = 0;  // ENOENT where there was none
-    int read_err = 0;
-};
-
-void read_first(const folder& dir, const run_settings& s, listing_table& table, first_read& got)
-{
-    table = listing_table{};
-    got = first_read{};
-    got.host = folder_host_name(dir, s.listfile);
-    text_in in;
-    got.open_err = got.host.empty() ? ENOENT : folder_open_text(dir, got.host, in);
-    if (got.open_err != 0)
-        return;
-    // Sized once for most listings, whose entries take 100 bytes and more each with
-    // their continuation lines; the table grows where they take less.
-    reserve_names(table.names, static_cast<size_t>(in.size / 128));
-    got.read_err = read_listing(in, table);
-}
-
-// Reads the listing, then the directory. Where the directory shows that the listing has
-// another spelling than the one read (or appeared meanwhile), both are read again, in
-// that order. Returns 0 or the error of reading the directory.
-int read_area(folder& dir, const run_settings& s, listing_table& table, first_read& first)
-{
-    read_first(dir, s, table, first);
-    int err = folder_read(dir);
-    if (err != 0 || folder_host_name(dir, s.listfile) == first.host)
-        return err;
-    read_first(dir, s, table, first);
-    return folder_read(dir);
-}
-
-// Says what the first read found, where the pass reports its listing; false when the
-// area is to be left as it was. A listing that does not exist reads as an empty one.
-bool report_first_read(run_state& run, const dir_entry& entry, const pass_paths& p, const first_read& first)
-{
-    const run_settings& s = run.cfg.settings;
-    if (first.open_err != 0)
-        log_line(run.log, "! Unable to open %s file...\n", {p.filename});
-    if (first.open_err != 0 && first.open_err != ENOENT) {
-        log_line(run.log, "! %s: %s. The directory is left as it was.\n", {p.filename, dos_error_text(first.open_err)});
-        return false;
-    }
-    if (s.verbose)
-        log_line(run.log, "~ Reading file listing: %s...\n", {p.filename});
-    if (!s.quiet)
-        console_line("Reading file listing: %s...\n", {p.filename});
-    if (s.killold)
-        log_line(run.log, "~ Killing files old %d days old.\n", {read_int(entry.cfg_day)});
-    if (first.read_err != 0) {
-        log_line(run.log, "! Unable to read %s file: %s. The directory is left as it was.\n",
-                 {p.filename, dos_error_text(first.read_err)});
-        return false;
-    }
-    return true;
-}
-
 // A listing, temporary listing or target that is a symbolic link is not the area's
 // own file: reading it could publish a file from anywhere, and writing it would
 // replace the link. Says so and returns true for the first one found.
-bool has_link(run_state& run, const folder& dir, const dir_entry& entry)
+bool has_link(run_state& run, const folder& lf, const pass_paths& p)
 {
-    const run_settings& s = run.cfg.settings;
-    for (const std::string& name : {s.listfile, std::string(temp_name), s.newname}) {
-        if (folder_is_link(dir, name)) {
-            log_line(run.log, "! %s is a symbolic link, so the directory is left as it was.\n",
-                     {entry.cfg_dir + name});
+    for (const std::string& name : {p.listfile, p.temp, p.newname}) {
+        if (folder_is_link(lf, name)) {
+            log_line(run.log, "! %s is a symbolic link, so the directory is left as it was.\n", {p.list_dir + name});
             return true;
         }
     }
@@ -103,20 +41,20 @@ run_settings reporting_only(run_settings s)
 
 // Opens the temporary listing, or an output that keeps nothing where the area is
 // read-only. False, after saying so, when it cannot be opened.
-bool open_temp(run_state& run, folder& dir, const pass_paths& p, bool read_only, text_out& fp_out)
+bool open_temp(run_state& run, folder& lf, const pass_paths& p, bool read_only, text_out& fp_out)
 {
     if (read_only) {
         text_open_discard(fp_out);
         return true;
     }
-    std::string host = folder_host_name(dir, temp_name);
-    if (int err = text_create_at(dir.dir_fd.fd, host.empty() ? std::string(temp_name) : host, fp_out); err != 0) {
+    std::string host = folder_host_name(lf, p.temp);
+    if (int err = text_create_at(lf.dir_fd.fd, host.empty() ? p.temp : host, fp_out); err != 0) {
         console_line("Unable to open temporary file %s...\n", {p.temppath});
         log_line(run.log, "! Unable to open %s temp file...\n", {p.temppath});
         log_line(run.log, "! %s: %s. The directory is left as it was.\n", {p.temppath, dos_error_text(err)});
         return false;
     }
-    folder_add(dir, temp_name);
+    folder_add(lf, p.temp);
     return true;
 }
 
@@ -148,11 +86,11 @@ void report_unseen(run_state& run, const dir_entry& entry, const folder& dir)
 // The copy: the listing read once more, from its start, into the new listing. False,
 // after saying so, when it cannot be read; `seen` gets what was read, `moved` whether
 // the copy found named lines in other places than the first read.
-bool copy_step(run_state& run, const run_settings& s, const folder& dir, const pass_paths& p,
+bool copy_step(run_state& run, const run_settings& s, const folder& lf, const pass_paths& p,
                listing_table& table, text_out& fp_out, area_summary* sum, listing_seen& seen, bool& moved)
 {
     text_in in;
-    int err = folder_open_text(dir, s.listfile, in);
+    int err = folder_open_text(lf, p.listfile, in);
     if (err != 0) {
         console_line("Unable to open files.bbs file...\n");
         log_line(run.log, "! Unable to open %s file...\n", {p.filename});
@@ -211,22 +149,23 @@ void log_not_written(run_state& run, const pass_paths& p, bool write)
 // WRITE mode, as the target otherwise; in a read-only area nowhere. Returns whether it
 // replaced the listing; `added` as for replace_listing.
 bool write_new_listing(run_state& run, const run_settings& s, const dir_entry& entry, const listing_table& table,
-                       const dir_list& dl, folder& dir, const pass_paths& p, const listing_seen& seen,
+                       const dir_list& dl, area_folders& a, const pass_paths& p, const listing_seen& seen,
                        bool read_only, text_out& fp_out, area_summary* sum, bool& added)
 {
-    adopt_files(run, s, entry, table, dl, dir, fp_out, sum);
+    folder& lf = listing_folder(a);
+    adopt_files(run, s, entry, table, dl, a.dir, fp_out, sum);
     if (read_only)
         return false;
     keep_owner(run, p, seen, fp_out);
-    if (same_dos_name(s.newname, s.listfile))
-        return replace_listing(run, dir, p, seen, fp_out, added);
+    if (writes_listing(p))
+        return replace_listing(run, lf, p, seen, fp_out, added);
     if (!finish_temp(run, p, fp_out)) {
-        discard_temp(dir, fp_out);
-    } else if (compare_listing(dir, s.listfile, seen) == listing_now::changed) {
+        discard_temp(lf, p, fp_out);
+    } else if (compare_listing(lf, p.listfile, seen) == listing_now::changed) {
         // Rewritten while the copy read it, the copy may hold pieces of two listings.
-        discard_temp(dir, fp_out);
+        discard_temp(lf, p, fp_out);
         log_not_written(run, p, false);
-    } else if (commit_listing(run, dir, p)) {
+    } else if (commit_listing(run, lf, p)) {
         log_line(run.log, "# Writing %s to %s.\n", {p.temppath, p.newpath});
     }
     return false;
@@ -235,28 +174,56 @@ bool write_new_listing(run_state& run, const run_settings& s, const dir_entry& e
 // The lists show the listing that stands after the pass: where the copy found other
 // lines than the first read, or the listing changed after the copy, it is read once
 // more for them.
-void finish_summary(run_state& run, const folder& dir, const pass_paths& p, const listing_table& table,
+void finish_summary(run_state& run, const folder& lf, const pass_paths& p, const listing_table& table,
                     const listing_seen& seen, bool added, area_summary& sum)
 {
-    if (sum.replaced ? added : compare_listing(dir, run.cfg.settings.listfile, seen) != listing_now::as_read)
+    if (sum.replaced ? added : compare_listing(lf, p.listfile, seen) != listing_now::as_read)
         note_listing_changed(sum);
     if (reread_wanted(sum))
-        reread_for_lists(run, dir, p.filename, table, sum);
+        reread_for_lists(run, lf, p, table, sum);
+}
+
+// The pass's own files where they lie in the area's directory: no files of the area.
+std::vector<std::string> own_names_here(const area_folders& a, const pass_paths& p)
+{
+    if (a.apart)
+        return {};
+    return {p.listfile, p.temp, p.newname};
 }
 
 // An area another run is working on is left to it; the lists show its listing as it
 // stands, which that run replaces in one step.
-void show_held_area(run_state& run, const dir_entry& entry, folder& dir, const pass_paths& p, area_summary& sum)
+void show_held_area(run_state& run, const dir_entry& entry, area_folders& a, const pass_paths& p,
+                    area_summary& sum)
 {
-    if (folder_read(dir) != 0)
+    if (read_area_folders(a) != 0)
         return;
     dir_entry unaged = entry;
     unaged.cfg_day.clear();
     listing_table table;
     dir_list dl;
-    scan_dir(run, reporting_only(run.cfg.settings), unaged, dir, table, dl);
+    scan_dir(run, reporting_only(run.cfg.settings), unaged, a.dir, own_names_here(a, p), table, dl);
     start_summary(sum, dl);
-    reread_for_lists(run, dir, p.filename, table, sum);
+    reread_for_lists(run, listing_folder(a), p, table, sum);
+}
+
+std::string shown_dir(const std::string& dir)
+{
+    return dir.empty() ? std::string(".") : dir;
+}
+
+// Whether nothing may be written in the area, and `which` directory is read-only. A
+// CD-ROM area's own directory is never written, and its listing only where a FileList
+// line puts it in another.
+bool read_only_area(const dir_entry& entry, const area_folders& a, std::string& which)
+{
+    if (a.apart && folder_writable(a.other) != 0)
+        which = a.list_dir;
+    else if (a.apart ? !entry.cd && folder_writable(a.dir) != 0 : entry.cd || folder_writable(a.dir) != 0)
+        which = a.area_dir;
+    else
+        return false;
+    return true;
 }
 
 }  // namespace
@@ -264,74 +231,83 @@ void show_held_area(run_state& run, const dir_entry& entry, folder& dir, const p
 void process_dir(run_state& run, const dir_entry& entry, area_summary* sum)
 {
     const run_settings& cfg = run.cfg.settings;
-    pass_paths p{entry.cfg_dir + temp_name, entry.cfg_dir + cfg.listfile, entry.cfg_dir + cfg.newname};
-
-    folder dir;
+    pass_paths p;
+    std::string why;
+    if (!paths_of(entry, cfg, p, why)) {
+        log_line(run.log, "! FileList %s: %s. The area is left as it was.\n", {entry.file_list, why});
+        return;
+    }
+    area_folders a;
     listing_table table;
     first_read first;
-    int dir_err = folder_open(entry.cfg_dir, dir);
+    int dir_err = open_area_folders(entry, p, a);
     if (dir_err == EWOULDBLOCK) {
         log_line(run.log, "! %s: another run is working on this area. It is left to that run.\n",
-                 {entry.cfg_dir.empty() ? std::string(".") : entry.cfg_dir});
+                 {shown_dir(entry.cfg_dir)});
         if (sum != nullptr)
-            show_held_area(run, entry, dir, p, *sum);
+            show_held_area(run, entry, a, p, *sum);
         return;
     }
     if (dir_err == 0)
-        dir_err = read_area(dir, cfg, table, first);
+        dir_err = read_area(a, p, table, first);
     if (dir_err != 0) {
         console_line("Unable to open temporary file %s...\n", {p.temppath});
         log_line(run.log, "! Unable to open %s temp file...\n", {p.temppath});
-        log_line(run.log, "! %s: %s. The directory is left as it was.\n", {entry.cfg_dir, dos_error_text(dir_err)});
+        log_line(run.log, "! %s: %s. The directory is left as it was.\n", {a.failed, dos_error_text(dir_err)});
         return;
     }
-    if (has_link(run, dir, entry))
+    folder& lf = listing_folder(a);
+    if (has_link(run, lf, p))
         return;
-    bool read_only = folder_writable(dir) != 0;
-    const run_settings s = read_only ? reporting_only(cfg) : cfg;
+    std::string read_only_dir;
+    bool read_only = read_only_area(entry, a, read_only_dir);
+    run_settings s = read_only ? reporting_only(cfg) : cfg;
+    // Nothing is deleted on a CD-ROM: old files are only reported.
+    if (entry.cd)
+        s.killold = false;
     bool put = false;
-    if (!read_only && !finish_interrupted_commit(run, dir, p, put))
+    if (!read_only && !finish_interrupted_commit(run, lf, p, put))
         return;
-    if (put && same_dos_name(s.newname, s.listfile) && read_area(dir, s, table, first) != 0)
+    if (put && writes_listing(p) && read_area(a, p, table, first) != 0)
         return;
     text_out fp_out;
-    if (!open_temp(run, dir, p, read_only, fp_out))
+    if (!open_temp(run, lf, p, read_only, fp_out))
         return;
     if (!report_first_read(run, entry, p, first)) {
-        discard_temp(dir, fp_out);
+        discard_temp(lf, p, fp_out);
         return;
     }
     if (read_only)
         log_line(run.log, "! %s is read-only: its findings are only reported, and nothing was written there.\n",
-                 {entry.cfg_dir.empty() ? std::string(".") : entry.cfg_dir});
+                 {shown_dir(read_only_dir)});
     find_dupes(run, s, table);
 
     dir_list dl;
-    scan_dir(run, s, entry, dir, table, dl);
-    report_unseen(run, entry, dir);
+    scan_dir(run, s, entry, a.dir, own_names_here(a, p), table, dl);
+    report_unseen(run, entry, a.dir);
     if (sum != nullptr)
         start_summary(*sum, dl);
 
     listing_seen seen;
     bool moved = false;  // the copy found lines in other places than the first read
     bool added = false;  // the new listing got lines appended after the copy
-    if (!copy_step(run, s, dir, p, table, fp_out, sum, seen, moved)) {
-        discard_temp(dir, fp_out);
+    if (!copy_step(run, s, lf, p, table, fp_out, sum, seen, moved)) {
+        discard_temp(lf, p, fp_out);
         return;
     }
-    bool write = same_dos_name(s.newname, s.listfile);
     if (!read_only && moved && removes_duplicates(table)) {
         // The duplicates to drop were found at the places of the first read's lines,
         // which now hold others: dropping by them could lose a line the BBS wrote.
-        discard_temp(dir, fp_out);
-        log_not_written(run, p, write);
+        discard_temp(lf, p, fp_out);
+        log_not_written(run, p, writes_listing(p));
     } else {
-        bool replaced = write_new_listing(run, s, entry, table, dl, dir, p, seen, read_only, fp_out, sum, added);
+        bool replaced =
+            write_new_listing(run, s, entry, table, dl, a, p, seen, read_only, fp_out, sum, added);
         // The one flag that says which listing stands after the pass, for the file
         // lists: the new one only where it replaced the listing itself.
         if (sum != nullptr)
             sum->replaced = replaced;
     }
     if (sum != nullptr)
-        finish_summary(run, dir, p, table, seen, added, *sum);
+        finish_summary(run, lf, p, table, seen, added, *sum);
 }

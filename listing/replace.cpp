@@ -40,7 +40,7 @@ void report_not_replaced(run_state& run, const folder& dir, const pass_paths& p,
 {
     console_error("rename: %s\n", {dos_error_text(err)});
     int cause = remove_err != 0 && remove_err != ENOENT ? remove_err : err;
-    if (folder_has_file(dir, temp_name))
+    if (folder_has_file(dir, p.temp))
         log_line(run.log, "! Unable to replace %s: %s. The new listing waits as %s.\n",
                  {p.newpath, dos_error_text(cause), p.temppath});
     else
@@ -51,12 +51,12 @@ void report_not_replaced(run_state& run, const folder& dir, const pass_paths& p,
 // Whether the file that the swap moved to the temporary name is the listing open at
 // `checked`: another program may have renamed a file of its own over the listing after
 // the check.
-bool swapped_out(const folder& dir, const unique_fd& checked)
+bool swapped_out(const folder& dir, const pass_paths& p, const unique_fd& checked)
 {
     file_state was;
     dev_t dev;
     ino_t ino;
-    return fd_state(checked.fd, was) == 0 && folder_file_id(dir, temp_name, dev, ino) == 0 && was.dev == dev &&
+    return fd_state(checked.fd, was) == 0 && folder_file_id(dir, p.temp, dev, ino) == 0 && was.dev == dev &&
            was.ino == ino;
 }
 
@@ -73,7 +73,7 @@ void carry_back(run_state& run, folder& dir, const pass_paths& p, unique_fd& fre
     int err = lease_take(fresh.fd, lease_wait_ms);
     text_out listing;
     if (err == 0 || err == EAGAIN)
-        err = text_open_write(folder_path(dir, run.cfg.settings.listfile), open_mode::append, listing);
+        err = text_open_write(folder_path(dir, p.listfile), open_mode::append, listing);
     if (err == 0)
         text_append_from(listing, fresh.fd, kept);
     if (int close_err = text_close(listing); err == 0 && close_err != 0)
@@ -81,7 +81,7 @@ void carry_back(run_state& run, folder& dir, const pass_paths& p, unique_fd& fre
     if (err != 0)
         log_line(run.log, "! Unable to add to %s what another program wrote to %s: %s.\n",
                  {p.filename, p.temppath, dos_error_text(err)});
-    folder_remove(dir, temp_name);
+    folder_remove(dir, p.temp);
 }
 
 // Swaps the listing back after a swap that must not stand, and drops the new listing,
@@ -90,7 +90,7 @@ void carry_back(run_state& run, folder& dir, const pass_paths& p, unique_fd& fre
 // it writes is added to the listing.
 void swap_back(run_state& run, folder& dir, const pass_paths& p, text_out& fp_out, unique_fd* fresh)
 {
-    if (int err = folder_exchange(dir, temp_name, run.cfg.settings.listfile); err != 0) {
+    if (int err = folder_exchange(dir, p.temp, p.listfile); err != 0) {
         // The new listing stands; the other file waits under the temporary name.
         log_line(run.log, "! Unable to put %s back in place: %s. It waits as %s.\n",
                  {p.filename, dos_error_text(err), p.temppath});
@@ -105,7 +105,7 @@ void swap_back(run_state& run, folder& dir, const pass_paths& p, text_out& fp_ou
             return;
         }
     }
-    discard_temp(dir, fp_out);
+    discard_temp(dir, p, fp_out);
 }
 
 // Ends a replacement that took place: the new listing on the disk, its name too, the old
@@ -120,7 +120,7 @@ void finish_replacement(run_state& run, folder& dir, const pass_paths& p, text_o
                  {p.newpath, dos_error_text(err)});
     if (int sync_err = folder_sync(dir); sync_err != 0)
         log_line(run.log, "! Unable to force %s to the disk: %s.\n", {p.newpath, dos_error_text(sync_err)});
-    folder_remove(dir, temp_name);
+    folder_remove(dir, p.temp);
     log_line(run.log, "# Writing %s to %s.\n", {p.temppath, p.newpath});
 }
 
@@ -131,7 +131,7 @@ bool rename_over(run_state& run, folder& dir, const pass_paths& p, const unique_
                  text_out& fp_out, bool& added)
 {
     int remove_err = 0;
-    int err = folder_replace(dir, temp_name, run.cfg.settings.newname, remove_err);
+    int err = folder_replace(dir, p.temp, p.newname, remove_err);
     if (err != 0) {
         report_not_replaced(run, dir, p, remove_err, err);
         text_close(fp_out);
@@ -167,11 +167,11 @@ listing_now compare_listing(const folder& dir, const std::string& listfile, cons
     return compare_open_listing(now.fd, seen, false);
 }
 
-void discard_temp(folder& dir, text_out& fp_out)
+void discard_temp(folder& dir, const pass_paths& p, text_out& fp_out)
 {
     text_close(fp_out);
     if (!fp_out.discard)
-        folder_remove(dir, temp_name);
+        folder_remove(dir, p.temp);
 }
 
 bool finish_temp(run_state& run, const pass_paths& p, text_out& fp_out)
@@ -207,7 +207,7 @@ void keep_owner(run_state& run, const pass_paths& p, const listing_seen& seen, t
 bool commit_listing(run_state& run, folder& dir, const pass_paths& p)
 {
     int remove_err = 0;
-    int err = folder_replace(dir, temp_name, run.cfg.settings.newname, remove_err);
+    int err = folder_replace(dir, p.temp, p.newname, remove_err);
     if (remove_err != 0)
         console_error("remove: %s\n", {dos_error_text(remove_err)});
     if (err == 0)
@@ -225,17 +225,16 @@ bool commit_listing(run_state& run, folder& dir, const pass_paths& p)
 bool replace_listing(run_state& run, folder& dir, const pass_paths& p, const listing_seen& seen,
                      text_out& fp_out, bool& added)
 {
-    const run_settings& s = run.cfg.settings;
     if (text_sync(fp_out) != 0) {
         finish_temp(run, p, fp_out);
-        discard_temp(dir, fp_out);
+        discard_temp(dir, p, fp_out);
         return false;
     }
     unique_fd old;
     if (!seen.exists) {
         // Where there was no listing, the rename makes one only while there still is none.
-        if (folder_open_file(dir, s.listfile, old) != ENOENT) {
-            discard_temp(dir, fp_out);
+        if (folder_open_file(dir, p.listfile, old) != ENOENT) {
+            discard_temp(dir, p, fp_out);
             log_left(run, changed_format, p);
             return false;
         }
@@ -244,20 +243,20 @@ bool replace_listing(run_state& run, folder& dir, const pass_paths& p, const lis
             log_line(run.log, "# Writing %s to %s.\n", {p.temppath, p.newpath});
         return done;
     }
-    if (folder_open_file(dir, s.listfile, old) != 0) {
-        discard_temp(dir, fp_out);
+    if (folder_open_file(dir, p.listfile, old) != 0) {
+        discard_temp(dir, p, fp_out);
         log_left(run, changed_format, p);
         return false;
     }
     int lease_err = lease_take(old.fd, lease_wait_ms);
     if (lease_err == EAGAIN) {
-        discard_temp(dir, fp_out);
+        discard_temp(dir, p, fp_out);
         log_left(run, held_format, p);
         return false;
     }
     bool leased = lease_err == 0;
     if (compare_open_listing(old.fd, seen, true) == listing_now::changed) {
-        discard_temp(dir, fp_out);
+        discard_temp(dir, p, fp_out);
         log_left(run, changed_format, p);
         return false;
     }
@@ -266,29 +265,29 @@ bool replace_listing(run_state& run, folder& dir, const pass_paths& p, const lis
     added = carried > seen.read_end;
     if (text_sync(fp_out) != 0) {
         finish_temp(run, p, fp_out);
-        discard_temp(dir, fp_out);
+        discard_temp(dir, p, fp_out);
         return false;
     }
-    if (int remove_err = folder_removable(dir, s.listfile); remove_err != 0) {
+    if (int remove_err = folder_removable(dir, p.listfile); remove_err != 0) {
         console_error("remove: %s\n", {dos_error_text(remove_err)});
         report_not_replaced(run, dir, p, remove_err, EEXIST);
         text_close(fp_out);
         return false;
     }
     if (leased && lease_broken(old.fd)) {
-        discard_temp(dir, fp_out);
+        discard_temp(dir, p, fp_out);
         log_left(run, opened_format, p);
         return false;
     }
     // Under a lease of its own the new listing makes a program that opens it for writing
     // wait too, for as long as the swap may still be undone.
     unique_fd fresh;
-    if (leased && (finish_temp(run, p, fp_out) ? folder_open_file(dir, temp_name, fresh) : EIO) != 0) {
-        discard_temp(dir, fp_out);
+    if (leased && (finish_temp(run, p, fp_out) ? folder_open_file(dir, p.temp, fresh) : EIO) != 0) {
+        discard_temp(dir, p, fp_out);
         return false;
     }
     bool fresh_leased = fresh.open() && lease_take(fresh.fd, 0) == 0;
-    int err = folder_exchange(dir, temp_name, s.listfile);
+    int err = folder_exchange(dir, p.temp, p.listfile);
     if (err == EINVAL)
         return rename_over(run, dir, p, old, carried, fp_out, added);
     if (err != 0) {
@@ -297,7 +296,7 @@ bool replace_listing(run_state& run, folder& dir, const pass_paths& p, const lis
         return false;
     }
     // A program whose open began before the swap shows itself a moment later.
-    bool replaced = !swapped_out(dir, old);
+    bool replaced = !swapped_out(dir, p, old);
     if (!replaced && leased) {
         folder_sync(dir);
         dos_sleep_ms(in_flight_ms);
@@ -316,9 +315,9 @@ bool replace_listing(run_state& run, folder& dir, const pass_paths& p, const lis
 bool finish_interrupted_commit(run_state& run, folder& dir, const pass_paths& p, bool& put)
 {
     put = false;
-    if (folder_has(dir, run.cfg.settings.newname) || !folder_has_file(dir, temp_name))
+    if (folder_has(dir, p.newname) || !folder_has_file(dir, p.temp))
         return true;
-    if (int err = folder_rename(dir, temp_name, run.cfg.settings.newname); err != 0) {
+    if (int err = folder_rename(dir, p.temp, p.newname); err != 0) {
         log_line(run.log, "! Unable to put %s in place as %s: %s. The directory is left as it was.\n",
                  {p.temppath, p.newpath, dos_error_text(err)});
         return false;

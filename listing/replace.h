@@ -9,12 +9,8 @@
 #include "dos/file_state.h"
 #include "dos/folder.h"
 #include "dos/text_file.h"
+#include "listing/paths.h"
 
-struct pass_paths {
-    std::string temppath;  // the temporary listing, as the messages name it
-    std::string filename;  // the listing
-    std::string newpath;   // the target
-};
 
 // The listing as the copy read it: the new listing is made of it.
 struct listing_seen {
@@ -38,7 +34,7 @@ listing_now compare_open_listing(int fd, const listing_seen& seen, bool always_r
 listing_now compare_listing(const folder& dir, const std::string& listfile, const listing_seen& seen);
 
 // Drops the temporary listing of a pass that puts nothing in place.
-void discard_temp(folder& dir, text_out& fp_out);
+void discard_temp(folder& dir, const pass_paths& p, text_out& fp_out);
 
 // Closes the temporary listing; false, after reporting it, when any write to it failed.
 bool finish_temp(run_state& run, const pass_paths& p, text_out& fp_out);

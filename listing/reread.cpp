@@ -6,12 +6,12 @@
 #include "dos/path.h"
 #include "listing/name_field.h"
 
-void reread_for_lists(run_state& run, const folder& dir, const std::string& filename, const listing_table& table,
+void reread_for_lists(run_state& run, const folder& lf, const pass_paths& p, const listing_table& table,
                       area_summary& sum)
 {
     restart_summary(sum);
     text_in in;
-    int err = folder_open_text(dir, run.cfg.settings.listfile, in);
+    int err = folder_open_text(lf, p.listfile, in);
     if (err == 0) {
         reserve_summary(sum, in.size);
         std::string spill;
@@ -29,5 +29,5 @@ void reread_for_lists(run_state& run, const folder& dir, const std::string& file
     note_listing_end(sum, err == 0 || err == ENOENT, true);
     if (err != 0 && err != ENOENT)
         log_line(run.log, "! %s changed during the pass and could not be read again for the file lists: %s.\n",
-                 {filename, dos_error_text(err)});
+                 {p.filename, dos_error_text(err)});
 }

@@ -4,6 +4,7 @@
 
 #include "config/run_state.h"
 #include "dos/folder.h"
+#include "listing/paths.h"
 #include "listing/summary.h"
 #include "listing/tables.h"
 
@@ -12,5 +13,5 @@
 // copy read them. Reads the listing as it stands now, after the pass, into the
 // summary, which keeps every entry of it. A listing that cannot be read shows no
 // files, and the log says so.
-void reread_for_lists(run_state& run, const folder& dir, const std::string& filename, const listing_table& table,
+void reread_for_lists(run_state& run, const folder& lf, const pass_paths& p, const listing_table& table,
                       area_summary& sum);

@@ -5,6 +5,7 @@
 #include "dos/files.h"
 #include "dos/path.h"
 #include "lists/calendar.h"
+#include "listing/paths.h"
 
 namespace {
 
@@ -42,11 +43,13 @@ std::string clash_of(const run_state& run, const file_lists& lists, const file_p
             return std::string("the ") + other.keyword + " list";
     }
     for (const dir_entry& entry : run.cfg.dirs) {
-        if (!lies_in(place, place_of(host_path(entry.cfg_dir))))
+        pass_paths p;
+        std::string why;
+        if (!paths_of(entry, s, p, why) || !lies_in(place, place_of(host_path(p.list_dir))))
             continue;
-        for (const std::string& name : {std::string(temp_name), s.listfile, s.newname}) {
+        for (const std::string& name : {p.temp, p.listfile, p.newname}) {
             if (same_dos_name(place.name, name))
-                return entry.cfg_dir + name;
+                return p.list_dir + name;
         }
     }
     return {};

@@ -1,0 +1,30 @@
+// Where an area's listing is, and the names of the files the pass makes beside it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
+
+// The listing lies in the area's directory under the configured name, or, where a
+// Maximus FileList line puts it elsewhere, at that path; the temporary and the new
+// listing lie beside it. Several areas may keep their listings in one directory, so
+// beside a FileList listing they are named after it: CDROM1.$$$ and CDROM1.NEW for
+// CDROM1.BBS. In WRITE mode the target is the listing itself.
+struct pass_paths {
+    std::string list_dir;  // the directory that holds the listing, as configured
+    std::string listfile;  // the names, in that directory
+    std::string temp;
+    std::string newname;
+    std::string temppath;  // the paths, as the messages name them
+    std::string filename;
+    std::string newpath;
+};
+
+// The paths of an area's pass. Empty, with `why` saying so, where a FileList path
+// gives none that works: it names no file, or a file whose temporary or new listing
+// would take its own name.
+bool paths_of(const dir_entry& entry, const run_settings& s, pass_paths& p, std::string& why);
+
+// Whether the pass writes the new listing over the listing itself.
+bool writes_listing(const pass_paths& p);
