@@ -58,11 +58,10 @@ bool open_temp(run_state& run, folder& lf, const pass_paths& p, bool read_only, 
     return true;
 }
 
-// "1 comment line", "2 comment lines": the first word takes the plural.
-std::string count_of(std::uint64_t n, const std::string& what)
+// "1 comment line", "2 comment lines".
+std::string count_of(std::uint64_t n, const char* one, const char* more)
 {
-    size_t word_end = std::min(what.find(' '), what.size());
-    return std::to_string(n) + " " + (n == 1 ? what : what.substr(0, word_end) + "s" + what.substr(word_end));
+    return std::to_string(n) + " " + (n == 1 ? one : more);
 }
 
 // Names the files the scan cannot see, whose names DOS cannot hold: a sysop who wonders
@@ -114,7 +113,8 @@ bool copy_step(run_state& run, const run_settings& s, const folder& lf, const pa
     moved = got.moved;
     if (s.verbose)
         log_line(run.log, "~ Kept %s and %s in %s.\n",
-                 {count_of(got.comments, "comment line"), count_of(got.foreign, "line naming no DOS file"),
+                 {count_of(got.comments, "comment line", "comment lines"),
+                  count_of(got.foreign, "line naming no DOS file", "lines naming no DOS file"),
                   p.filename});
     if (got.err != 0) {
         log_line(run.log, "! Unable to read %s file: %s. The directory is left as it was.\n",
