@@ -32,6 +32,16 @@ bool take_file_name(const std::string& line, const char* keyword, run_config& cf
     return false;
 }
 
+// A path value: a line without one is said in the log and changes nothing.
+std::optional<std::string> take_path(const std::string& line, const char* keyword, run_config& cfg)
+{
+    auto path = take_value(line);
+    if (path && !path->empty())
+        return path;
+    cfg.held.push_back(std::string("! ") + keyword + " line without a path ignored: " + line);
+    return std::nullopt;
+}
+
 void do_quiet(const std::string&, run_config& cfg) { cfg.settings.quiet = true; }
 void do_log(const std::string& line, run_config& cfg) { set_value(line, cfg.settings.logfile); }
 void do_file(const std::string& line, run_config& cfg) { take_file_name(line, "FILE", cfg, cfg.settings.listfile); }
@@ -76,11 +86,9 @@ void do_dir(const std::string& line, run_config& cfg)
         cfg.held.push_back("! Maximum number of directories has been exceeded.");
         return;
     }
-    auto path = take_value(line);
-    if (!path || path->empty()) {
-        cfg.held.push_back("! DIR line without a path ignored: " + line);
+    auto path = take_path(line, "DIR", cfg);
+    if (!path)
         return;
-    }
     // An age too large for its field would be cut to another, smaller one (DIR
     // 99999999999 would age out files older than 9999 days): such an area is not aged.
     // An age that extra blanks push past the field is read as the field gives it
@@ -101,12 +109,8 @@ void do_dir(const std::string& line, run_config& cfg)
 // ALLFILES path: the master list.
 void do_allfiles(const std::string& line, run_config& cfg)
 {
-    auto path = take_value(line);
-    if (!path || path->empty()) {
-        cfg.held.push_back("! ALLFILES line without a path ignored: " + line);
-        return;
-    }
-    cfg.settings.allfiles = *path;
+    if (auto path = take_path(line, "ALLFILES", cfg))
+        cfg.settings.allfiles = *path;
 }
 
 // NEWFILES days path: the new-files list. The number of days stands right after the
@@ -135,6 +139,13 @@ void do_newfiles(const std::string& line, run_config& cfg)
     cfg.settings.newfiles_days = read_int(days);
 }
 
+// HIDE path: an area left out of both file lists, matched once the table is complete.
+void do_hide(const std::string& line, run_config& cfg)
+{
+    if (auto path = take_path(line, "HIDE", cfg))
+        cfg.hide.push_back(*path);
+}
+
 void do_ignore(const std::string& line, run_config& cfg)
 {
     if (cfg.ign_file.size() >= max_ignores) {
@@ -159,7 +170,7 @@ constexpr keyword keywords[] = {
     {"NODUPE", 6, do_nodupe},   {"WRITE", 5, do_write},     {"INDENT", 6, do_indent},
     {"VERBOSE", 7, do_verbose}, {"NEWLOG", 6, do_newlog},   {"MISSING", 7, do_missing},
     {"IGNORE", 6, do_ignore},   {"MAX", 3, do_max},         {"DIZ", 3, do_diz},
-    {"ALLFILES", 8, do_allfiles}, {"NEWFILES", 8, do_newfiles},
+    {"ALLFILES", 8, do_allfiles}, {"NEWFILES", 8, do_newfiles}, {"HIDE", 4, do_hide},
 };
 
 }  // namespace

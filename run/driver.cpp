@@ -1,6 +1,7 @@
 #include "run/driver.h"
 
 #include "config/config_file.h"
+#include "config/hides.h"
 #include "config/maximus.h"
 #include "config/run_state.h"
 #include "dos/clock.h"
@@ -95,6 +96,7 @@ int run_driver(int argc, char** argv)
         return exit_no_log;
     if (s.max)
         import_max_areas(run);
+    apply_hides(run);
     if (s.killold)
         log_line(run.log, "~ Killold mode on.\n");
     fill_reserved_ignores(run.cfg);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "harness.h"
 
 namespace {
@@ -150,4 +153,190 @@ TEST(Maximus, AnUnreadableFileLeavesTheTableAsItWas)
                                         "! Unable to open Maximus files configuration..."}));
     EXPECT_TRUE(file_exists(t / "D/FILES.NEW"));
     EXPECT_EQ(r.out.find("Reading Maximus"), std::string::npos);
+}
+
+TEST(Maximus, FileListTypeAndAcsLinesMarkTheirAreaAlone)
+{
+    temp_dir t;
+    for (const char* d : {"files/general", "cd/disc1", "files/upload", "files/sysop", "files/docs", "cd/disc2"})
+        write_file(t / d + "/README.TXT", "");
+    write_file(t / "lists/CDROM1.BBS", crlf("README.TXT    About disc 1\n"));
+    write_file(t / "lists/DOCS.BBS", crlf("README.TXT    About the documents\n"));
+    std::string ctl = crlf("% FILEAREA.CTL: the file areas of the board\n"
+                           "%\n"
+                           "% An area runs from its FileArea line to its End FileArea line.\n"
+                           "\n"
+                           "FileArea 1\n"
+                           "\tACS\t\tNormal\n"
+                           "\tDesc\t\tGeneral files\n"
+                           "\tDownload\tfiles\\general\n"
+                           "\t%Days 60\n"
+                           "End FileArea\n"
+                           "\n"
+                           "FileArea 2\n"
+                           "\tACS\t\tNormal/1\n"
+                           "\tDesc\t\tShareware CD, disc 1\n"
+                           "\tDownload\tcd\\disc1\n"
+                           "\tFileList\tlists\\CDROM1.BBS\n"
+                           "\tType\t\tCD\n"
+                           "End FileArea\n"
+                           "\n"
+                           "FileArea 3\n"
+                           "\tACS\t\tNormal\n"
+                           "\tDesc\t\tUploads, not yet checked\n"
+                           "\tDownload\tfiles\\upload\n"
+                           "\tType\t\tSlow  NoNew\n"
+                           "\t%Days 14\n"
+                           "End FileArea\n"
+                           "\n"
+                           "% For the staff only\n"
+                           "FileArea 4\n"
+                           "\tACS\t\tSysop\n"
+                           "\tDesc\t\tTools of the sysop\n"
+                           "\tDownload\tfiles\\sysop\n"
+                           "End FileArea\n"
+                           "\n"
+                           "FileArea 5\n"
+                           "    acs       Normal\n"
+                           "    filelist  lists\\DOCS.BBS\n"  // before the Download line: it counts all the same
+                           "    desc      Documents\n"
+                           "    download  files\\docs\n"
+                           "end filearea\n"
+                           "\n"
+                           "% A disc without a listing of its own\n"
+                           "FileArea 6\n"
+                           "\tACS\tNormal\n"
+                           "\tDesc\tShareware CD, disc 2\n"
+                           "\tDownload\tcd\\disc2\n"
+                           "\tType\tstaged cd\n"
+                           "End FileArea\n");
+    std::vector<std::string> log = run_with(t, "VERBOSE\nMAX MAX.CTL\n", ctl);
+    EXPECT_EQ(lines_with(log, "~ Area"),
+              (std::vector<std::string>{
+                  "~ Area files\\general\\ added for 60 days from Maximus file area.",
+                  "~ Area cd\\disc1\\ added for 0 days from Maximus file area.",
+                  "~ Area cd\\disc1\\ is on a CD-ROM: nothing is written or deleted in it.",
+                  "~ Area cd\\disc1\\ keeps its listing in lists\\CDROM1.BBS.",
+                  "~ Area files\\upload\\ added for 14 days from Maximus file area.",
+                  "~ Area files\\sysop\\ added for 0 days from Maximus file area.",
+                  "~ Area files\\sysop\\ is for the staff (ACS Sysop): it is left out of the file lists.",
+                  "~ Area files\\docs\\ added for 0 days from Maximus file area.",
+                  "~ Area files\\docs\\ keeps its listing in lists\\DOCS.BBS.",
+                  "~ Area cd\\disc2\\ added for 0 days from Maximus file area.",
+                  "~ Area cd\\disc2\\ is on a CD-ROM: nothing is written or deleted in it.",
+              }));
+    EXPECT_TRUE(lines_with(log, "! Unknown").empty());
+    // Every area is worked; where an area with a FileList line reads its listing is
+    // not asked here.
+    std::vector<std::string> reading = lines_with(log, "~ Reading file listing");
+    EXPECT_EQ(reading.size(), 6u);
+    for (const char* d : {"files\\general", "files\\upload", "files\\sysop", "cd\\disc2"}) {
+        std::string line = std::string("~ Reading file listing: ") + d + "\\FILES.BBS...";
+        EXPECT_NE(std::find(reading.begin(), reading.end(), line), reading.end()) << line;
+    }
+
+    // Without VERBOSE the marks are set in silence.
+    log = run_with(t, "MAX MAX.CTL\n", ctl);
+    EXPECT_TRUE(lines_with(log, "~ Area").empty());
+}
+
+TEST(Maximus, TypeWordsInAnyOrderAndCase)
+{
+    struct {
+        const char* line;
+        bool cd;
+        bool unknown;  // said in the log
+    } cases[] = {
+        {"Type CD", true, false},
+        {"type cd", true, false},
+        {"TYPE Slow Staged NoNew", false, false},
+        {"Type NoNew\tCD", true, false},
+        {"Type\tSlow  CD\tStaged", true, false},
+        {"Type nonew", false, false},
+        {"Type CDROM", false, true},
+        {"Type CD Fast", true, true},  // the other words still count
+        {"Type Slow,CD", false, true},  // only blanks and tabs separate the words
+        {"Type", false, false},
+        {"Types CD", false, false},  // no Type line
+    };
+    temp_dir t;
+    std::string ctl;
+    std::vector<std::string> expected_areas;
+    std::vector<std::string> expected_unknown;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::string dir = "A" + std::to_string(i) + "\\";
+        ctl += std::string("FileArea ") + std::to_string(i) + "\n\tDownload\t" + dir + "\n\t" + cases[i].line +
+               "\nEnd FileArea\n";
+        expected_areas.push_back("~ Area " + dir + " added for 0 days from Maximus file area.");
+        if (cases[i].cd)
+            expected_areas.push_back("~ Area " + dir + " is on a CD-ROM: nothing is written or deleted in it.");
+        if (cases[i].unknown) {
+            std::string normalized = cases[i].line;
+            std::replace(normalized.begin(), normalized.end(), '\t', ' ');
+            expected_unknown.push_back("! Unknown area type ignored: " + normalized);
+        }
+    }
+    std::vector<std::string> log = run_with(t, "VERBOSE\nQUIET\nMAX MAX.CTL\n", crlf(ctl));
+    EXPECT_EQ(lines_with(log, "~ Area"), expected_areas);
+    EXPECT_EQ(lines_with(log, "! Unknown"), expected_unknown);
+}
+
+TEST(Maximus, AnAcsOfTheStaffHidesItsArea)
+{
+    struct {
+        const char* line;
+        const char* staff;  // the level the log names, or empty: not for the staff
+    } cases[] = {
+        {"ACS Sysop", "Sysop"},
+        {"ACS Normal", ""},
+        {"acs sysop/1234", "sysop/1234"},
+        {"ACS Normal/1", ""},
+        {"ACS\tAsstSysop", "AsstSysop"},
+        {"ACS Asst", ""},
+        {"ACS CLERK", "CLERK"},
+        {"ACS SysopX", ""},
+        {"ACS Hidden/5 Normal", "Hidden/5"},  // the first word counts
+        {"ACS Normal/Sysop", ""},
+        {"ACS Clerk", "Clerk"},
+        {"ACS", ""},
+        {"ACS Hidden", "Hidden"},
+        {"ACSS Sysop", ""},  // no ACS line
+    };
+    temp_dir t;
+    std::string ctl;
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::string dir = "A" + std::to_string(i) + "\\";
+        ctl += std::string("FileArea ") + std::to_string(i) + "\n\t" + cases[i].line + "\n\tDownload\t" + dir +
+               "\nEnd FileArea\n";
+        expected.push_back("~ Area " + dir + " added for 0 days from Maximus file area.");
+        if (*cases[i].staff != '\0')
+            expected.push_back("~ Area " + dir + " is for the staff (ACS " + cases[i].staff +
+                               "): it is left out of the file lists.");
+    }
+    std::vector<std::string> log = run_with(t, "VERBOSE\nQUIET\nMAX MAX.CTL\n", crlf(ctl));
+    EXPECT_EQ(lines_with(log, "~ Area"), expected);
+}
+
+TEST(Maximus, FileListLinesWithoutAValueSetNothing)
+{
+    temp_dir t;
+    std::string ctl = crlf("Download A\n"
+                           "FileList\n"
+                           "FileList \n"
+                           "End Area\n"
+                           "Download B\n"
+                           "FileList /srv/bbs/lists/B.BBS\n"
+                           "FileList\n"  // keeps the listing named before
+                           "End Area\n"
+                           "FileList lists\\C.BBS\n"  // an area without a path is not committed
+                           "End Area\n"
+                           "Download C\n"
+                           "End Area\n");
+    std::vector<std::string> log = run_with(t, "VERBOSE\nQUIET\nMAX MAX.CTL\n", ctl);
+    EXPECT_EQ(lines_with(log, "~ Area"),
+              (std::vector<std::string>{"~ Area A\\ added for 0 days from Maximus file area.",
+                                        "~ Area B\\ added for 0 days from Maximus file area.",
+                                        "~ Area B\\ keeps its listing in /srv/bbs/lists/B.BBS.",
+                                        "~ Area C\\ added for 0 days from Maximus file area."}));
 }
