@@ -3,7 +3,8 @@
 // library records the program's syncs and renames, so that a test can tell their order.
 // Set in the environment:
 //
-//   MOMENT_AT      "sync": the first fsync of the temporary listing; "rename": its first
+//   MOMENT_AT      "sync": the first fsync of a temporary listing (a name ending in
+//                  ".$$$"); "rename": its first
 //                  rename; "lease": the first lease the program takes; "readdir": its
 //                  first read of a directory; "read:O:R": the R-th read from the O-th
 //                  opening of MOMENT_FILE (both counted from 1). The writer acts just
@@ -49,14 +50,17 @@
 
 namespace {
 
-const char temp_suffix[] = "ZORVANE.$$$";
+// The temporary listing: ZORVANE.$$$, or named after a listing kept apart (CDROM1.$$$);
+// not a list's temporary file, whose name begins with a dot.
+const char temp_suffix[] = ".$$$";
 bool acted = false;
 pid_t writer = 0;  // the writer process, waited for when the program ends
 
 bool ends_with_temp(const std::string& path)
 {
     size_t n = sizeof temp_suffix - 1;
-    return path.size() >= n && path.compare(path.size() - n, n, temp_suffix) == 0;
+    size_t base = path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1;
+    return path.size() >= n && path.compare(path.size() - n, n, temp_suffix) == 0 && path[base] != '.';
 }
 
 template <typename F>
