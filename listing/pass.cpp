@@ -177,7 +177,7 @@ bool write_new_listing(run_state& run, const run_settings& s, const dir_entry& e
 void finish_summary(run_state& run, const folder& lf, const pass_paths& p, const listing_table& table,
                     const listing_seen& seen, bool added, area_summary& sum)
 {
-    if (sum.replaced ? added : compare_listing(lf, p.listfile, seen) != listing_now::as_read)
+    if (sum.replaced ? added || header_differs(sum) : compare_listing(lf, p.listfile, seen) != listing_now::as_read)
         note_listing_changed(sum);
     if (reread_wanted(sum))
         reread_for_lists(run, lf, p, table, sum);

@@ -132,7 +132,7 @@ void reserve_summary(area_summary& s, std::uint64_t bytes)
 }
 
 void note_listing_line(area_summary& s, std::string_view line, const listing_line& l, const name_use* use,
-                       bool as_first_read)
+                       bool as_first_read, bool kept)
 {
     if (l.kind == line_kind::more) {
         if (s.in_entry && s.telling)
@@ -150,6 +150,10 @@ void note_listing_line(area_summary& s, std::string_view line, const listing_lin
     tell(s);
     s.in_entry = false;
     s.past_header = true;
+    if (l.kind == line_kind::named || l.kind == line_kind::foreign)
+        s.kept_named = s.kept_named || kept;
+    else if (!s.kept_named)
+        s.header_grows = true;
     if (l.kind == line_kind::hide)
         s.hidden = true;
     else if (l.kind == line_kind::comment)
@@ -175,9 +179,14 @@ void note_listing_changed(area_summary& s)
     s.told = false;
 }
 
+bool header_differs(const area_summary& s)
+{
+    return s.header_grows;
+}
+
 bool reread_wanted(const area_summary& s)
 {
-    return s.on_final && s.listing_read && !s.as_first_read;
+    return s.listing_read && !s.as_first_read;
 }
 
 void restart_summary(area_summary& s)
@@ -195,6 +204,8 @@ void restart_summary(area_summary& s)
     s.told = false;
     s.as_first_read = true;
     s.past_header = false;
+    s.kept_named = false;
+    s.header_grows = false;
     s.hidden = false;
     s.in_entry = false;
     s.telling = false;

@@ -73,6 +73,10 @@ struct area_summary {
     bool as_first_read = true;
 
     bool past_header = false;  // while noting: a line beginning with a name has been met
+    bool kept_named = false;   // while noting: such a line that the new listing keeps
+    // A comment line follows only lines beginning with a name that the new listing drops:
+    // there it stands in the area's header, not below it, as noted.
+    bool header_grows = false;
     bool hidden = false;       // while noting: a line beginning with '@' has been met
     bool in_entry = false;     // while noting: continuation lines belong to the last entry
     bool telling = false;      // while noting: the last entry is to be told once complete
@@ -88,18 +92,24 @@ void start_summary(area_summary& s, const dir_list& dl);
 // it, and touch new memory, again and again.
 void reserve_summary(area_summary& s, std::uint64_t bytes);
 
-// Notes a line of the listing as the copy reads it; `l` is what the line is. For a
-// named line, `use` is the name table's entry of its name, or nullptr; `as_first_read`
-// says whether it is the line the listing's first read found in its place.
+// Notes a line of the listing as the copy reads it; `l` is what the line is, `kept`
+// whether the new listing keeps it. For a named line, `use` is the name table's entry
+// of its name, or nullptr; `as_first_read` says whether it is the line the listing's
+// first read found in its place.
 void note_listing_line(area_summary& s, std::string_view line, const listing_line& l, const name_use* use,
-                       bool as_first_read);
+                       bool as_first_read, bool kept);
 
 // Notes the end of the copy's read: whether it read the listing to its end, and
 // whether that end is where the first read found it (as many named lines).
 void note_listing_end(area_summary& s, bool read_ok, bool as_first_read);
 
-// The listing is no longer the file the copy read: the BBS changed it since.
+// The listing is no longer the file the copy read: the BBS changed it since, or the
+// new listing that replaced it differs from it in what the lists show but by its lines.
 void note_listing_changed(area_summary& s);
+
+// Whether the new listing, where it replaced the listing, has another header than the
+// listing the copy read: the lists then read it once more.
+bool header_differs(const area_summary& s);
 
 // Whether the pass must read the listing once more for the lists: the copy found
 // other named lines than the first read, or the listing changed after the copy.
