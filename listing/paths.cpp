@@ -1,6 +1,7 @@
 #include "listing/paths.h"
 
 #include "dos/path.h"
+#include "dos/place.h"
 
 namespace {
 
@@ -40,6 +41,30 @@ bool paths_of(const dir_entry& entry, const run_settings& s, pass_paths& p, std:
     }
     fill_paths(p);
     return true;
+}
+
+const dir_entry* sharing_area(const run_config& cfg, const dir_entry& entry, const pass_paths& p)
+{
+    // Only a FileList line can give two directories one listing.
+    file_place listing, dir;
+    bool placed = false;
+    for (const dir_entry& other : cfg.dirs) {
+        if (&other == &entry || (entry.file_list.empty() && other.file_list.empty()))
+            continue;
+        pass_paths q;
+        std::string why;
+        if (!paths_of(other, cfg.settings, q, why))
+            continue;
+        if (!placed) {
+            listing = place_of(host_path(p.filename));
+            dir = place_of(host_path(entry.cfg_dir));
+            placed = true;
+        }
+        if (same_place(listing, place_of(host_path(q.filename))) &&
+            !same_place(dir, place_of(host_path(other.cfg_dir))))
+            return &other;
+    }
+    return nullptr;
 }
 
 bool writes_listing(const pass_paths& p)

@@ -26,5 +26,10 @@ struct pass_paths {
 // would take its own name.
 bool paths_of(const dir_entry& entry, const run_settings& s, pass_paths& p, std::string& why);
 
+// Another area of the table whose listing is this area's, in another directory, or
+// nullptr. Two such areas would each drop the other's lines as missing and adopt
+// their own files into the one listing: neither is worked.
+const dir_entry* sharing_area(const run_config& cfg, const dir_entry& entry, const pass_paths& p);
+
 // Whether the pass writes the new listing over the listing itself.
 bool writes_listing(const pass_paths& p);

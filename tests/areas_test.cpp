@@ -233,3 +233,22 @@ TEST(Areas, TheListsLeaveOutTheStaffsAreasAndTheNewFilesListTheNoNewOnes)
     for (const std::string dir : {"PUB", "UPL", "OLD", "SEC"})
         EXPECT_EQ(read_file(a.t / dir + "/FILES.NEW"), dir + ".ZIP  listed\r\n") << dir;
 }
+
+// Two areas that one listing serves would each drop the other's files from it as
+// missing: neither is worked. Two lines naming one area share its listing harmlessly.
+TEST(Areas, TwoAreasSharingOneListingAreLeftAlone)
+{
+    areas_test a;
+    write_file(a.t / "A/ONE.ZIP", "1", recent);
+    write_file(a.t / "B/TWO.ZIP", "2", recent);
+    write_file(a.t / "A/FILES.BBS", "ONE.ZIP  one\r\nTWO.ZIP  two\r\n");
+    ASSERT_EQ(a.run("MISSING\nADOPT\nDIR 0 A\nDIR 0 A\n", "FileArea B\n Download B\n FileList A/FILES.BBS\nEnd FileArea\n")
+                  .exit_code,
+              0);
+    EXPECT_FALSE(file_exists(a.t / "A/FILES.NEW"));
+    EXPECT_EQ(a.logged("!"), (std::vector<std::string>{
+                                 "! A\\FILES.BBS is the listing of B\\ too, so the area is left as it was.",
+                                 "! A\\FILES.BBS is the listing of B\\ too, so the area is left as it was.",
+                                 "! A/FILES.BBS is the listing of A\\ too, so the area is left as it was.",
+                             }));
+}
