@@ -160,6 +160,20 @@ std::vector<std::string> log_lines(const std::string& path)
     return lines;
 }
 
+std::vector<std::string> log_findings(const std::string& path)
+{
+    std::vector<std::string> out;
+    bool on = false;
+    for (const std::string& l : log_lines(path)) {
+        if (l.rfind("~ Zorvane .98 beta by Dremholt ended", 0) == 0)
+            break;
+        if (on)
+            out.push_back(l);
+        on = on || l.rfind("~ Current date value:", 0) == 0;
+    }
+    return out;
+}
+
 std::vector<std::string> lines_with(const std::vector<std::string>& all, const std::string& prefix)
 {
     std::vector<std::string> out;

@@ -58,6 +58,10 @@ int unprivileged_user();
 // off after "started at" / "ended at".
 std::vector<std::string> log_lines(const std::string& path);
 
+// What a run found: the log's lines after the reference date line ("~ Current date
+// value: ...") and before the end line.
+std::vector<std::string> log_findings(const std::string& path);
+
 // The lines of a text, split at CR LF or LF.
 std::vector<std::string> split_lines(const std::string& text);
 

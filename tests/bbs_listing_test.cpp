@@ -1,0 +1,404 @@
+// A listing as Maximus writes and reads it: LF line ends, entries printed "%-12s %s",
+// comment lines and boxes drawn in code page 437 between the sections, long upload
+// names, tabs, and a section for the staff at the end. Every mode keeps the comments
+// and the lines naming no DOS file as they stand; the lists show the comments where
+// they stand and nothing of the staff's section.
+#include <gtest/gtest.h>
+
+#include "harness.h"
+
+namespace {
+
+const std::time_t old_day = local_noon(2023, 6, 1);
+const std::time_t new_day = local_noon(2024, 3, 25);
+
+// An area run, its log dated so that the new-files list of 7 days begins on 2024-03-20.
+struct bbs_area {
+    temp_dir t;
+
+    run_result run(const std::string& cfg_lines)
+    {
+        write_file(t / "ZORVANE.CFG", crlf("LOG ZORVANE.LOG\nNEWLOG\n" + cfg_lines));
+        write_file(t / "ZORVANE.LOG", "", local_noon(2024, 3, 27));
+        return run_zorvane(t.path);
+    }
+    std::vector<std::string> findings() const { return log_findings(t / "ZORVANE.LOG"); }
+    std::string file(const std::string& rel) const { return read_file(t / rel); }
+    bool has(const std::string& rel) const { return file_exists(t / rel); }
+};
+
+// A listing line as Maximus prints an entry: the name padded to 12, a blank, the
+// description.
+std::string entry(const std::string& name, const std::string& desc)
+{
+    return name + std::string(name.size() < 12 ? 12 - name.size() : 0, ' ') + " " + desc + "\n";
+}
+
+// A box around `text` drawn in code page 437, three lines of the listing.
+std::string cp437_box(const std::string& text)
+{
+    std::string rule(text.size() + 2, '\xcd');
+    return "\xc9" + rule + "\xbb\n\xba " + text + " \xba\n\xc8" + rule + "\xbc\n";
+}
+
+// The same box's lines as the page shows them, in UTF-8.
+std::vector<std::string> utf8_box(const std::string& text)
+{
+    std::string rule;
+    for (size_t i = 0; i < text.size() + 2; ++i)
+        rule += "═";
+    return {"╔" + rule + "╗", "║ " + text + " ║", "╚" + rule + "╝"};
+}
+
+const std::string header_box = "Picks of the month";
+const std::string games_box = "Games";
+
+// The listing in the pieces the modes drop.
+const std::string head = cp437_box(header_box) + "\n" + entry("README.TXT", "About this area") +
+                         "--- Archivers ---\n" + entry("PKZ204G.EXE", "PKZIP 2.04g, the archiver");
+const std::string first_tools = entry("TOOLS.ZIP", "Tools, release 1");  // a duplicate
+const std::string arj = "ARJ250.EXE\tARJ 2.50 archiver\n"
+                        "\tfor DOS 3.0 and later\n";
+const std::string missing_lha = entry("LHA213.EXE", "LHA 2.13") + "\tthe Japanese archiver\n\n";
+const std::string middle = "A-long-upload-name.zip Uploaded by a caller\n"
+                           "--- Utilities & tools ---\n"
+                           "    all of them freeware\n"
+                           "\n" +
+                           entry("tools.zip", "Tools, release 2") + cp437_box(games_box) +
+                           entry("DOOM.ZIP", "Doom, the shareware episode") +
+                           "@ For the sysop only\n";
+const std::string missing_staff = entry("GONE.TXT", "Notes the sysop deleted");
+const std::string staff_tools = "--- Staff tools ---\n" + entry("SYSOP.ZIP", "The sysop's tools");
+const std::string listing = head + first_tools + arj + missing_lha + middle + missing_staff + staff_tools;
+// What ADOPT appends: the file as the directory spells it, padded to the indent.
+const std::string adopted = "Newtool.zip   Description missing\n";
+
+// The area: files as the directory spells them, of the sizes and dates the lists show.
+void make_area(const bbs_area& a)
+{
+    write_file(a.t / "AREA/FILES.BBS", listing);
+    struct {
+        const char* name;
+        size_t size;
+        std::time_t mtime;
+    } files[] = {
+        {"README.TXT", 812, old_day},
+        {"PKZ204G.EXE", 202, old_day},
+        {"ARJ250.EXE", 250, new_day},
+        {"Tools.Zip", 6, old_day},
+        {"doom.zip", 1024, new_day},
+        {"SYSOP.ZIP", 99, new_day},
+        {"Newtool.zip", 11, new_day},
+        // Valid DOS names that no listing line can begin with.
+        {"@STAFF.TXT", 4, old_day},
+        {"-README.TXT", 3, old_day},
+        // Names that are no DOS names: the program does not see these files.
+        {"SP ACE.ZIP", 6, new_day},
+        {"A-long-upload-name.zip", 5, new_day},
+    };
+    for (const auto& f : files)
+        write_file(a.t / "AREA/" + f.name, std::string(f.size, 'x'), f.mtime);
+    make_dir(a.t / "AREA/Old uploads");  // no regular file: not named among the unseen
+}
+
+const std::string cfg_area = "DIR 0 Files for DOS AREA\n";
+
+// The findings of the modes, in the log's words.
+const char* const verbose_reading = "~ Reading file listing: AREA\\FILES.BBS...";
+const char* const dupe_noted = "% Duplicate description noted: TOOLS.ZIP";
+const char* const dupe_removed = "% Duplicate description removed: TOOLS.ZIP";
+const char* const unseen =
+    "~ Files of AREA\\ not seen, since their names are no DOS names: \"A-long-upload-name.zip\", \"SP ACE.ZIP\".";
+const char* const lha_noted = "* Missing file noted: LHA213.EXE   LHA 2.13";
+const char* const staff_noted = "* Missing file noted: GONE.TXT     Notes the sysop deleted";
+const char* const lha_dropped = "* Missing file: LHA213.EXE   LHA 2.13";
+const char* const staff_dropped = "* Missing file: GONE.TXT     Notes the sysop deleted";
+const char* const verbose_kept = "~ Kept 10 comment lines and 1 line naming no DOS file in AREA\\FILES.BBS.";
+const char* const not_adopted_dash = "+ Not adopted, since a listing line cannot begin with its name: -README.TXT";
+const char* const not_adopted_at = "+ Not adopted, since a listing line cannot begin with its name: @STAFF.TXT";
+const char* const adoption_noted = "+ No Adoption: NEWTOOL.ZIP would have been adopted";
+const char* const adoption_done = "+ Adopted file: NEWTOOL.ZIP";
+const char* const wrote_new = "# Writing AREA\\ZORVANE.$$$ to AREA\\FILES.NEW.";
+const char* const wrote_listing = "# Writing AREA\\ZORVANE.$$$ to AREA\\FILES.BBS.";
+
+// A file's line in a text list: name, size, date, description.
+std::string row(const std::string& name, const std::string& size, const char* date, const std::string& desc)
+{
+    return name + std::string(12 - name.size() + 1 + 10 - size.size(), ' ') + size + " " + date + "  " + desc + "\n";
+}
+
+const std::string more_indent(36, ' ');
+const std::string arj_row = row("ARJ250.EXE", "250", "2024-03-25", "ARJ 2.50 archiver") + more_indent +
+                            "for DOS 3.0 and later\n";
+const std::string doom_row = row("doom.zip", "1024", "2024-03-25", "Doom, the shareware episode");
+
+// The master list: the header under the title; each comment where it stands, with its
+// continuation lines that are not blank; the duplicate where its last line stands;
+// nothing of the staff's section.
+const std::string all_text = crlf("Files for DOS\n"
+                                  "=============\n" +
+                                  cp437_box(header_box) + "\n" +
+                                  row("README.TXT", "812", "2023-06-01", "About this area") +
+                                  "--- Archivers ---\n" +
+                                  row("PKZ204G.EXE", "202", "2023-06-01", "PKZIP 2.04g, the archiver") + arj_row +
+                                  "--- Utilities & tools ---\n"
+                                  "    all of them freeware\n" +
+                                  row("Tools.Zip", "6", "2023-06-01", "Tools, release 2") + cp437_box(games_box) +
+                                  doom_row +
+                                  "\n"
+                                  "5 files, 2294 bytes\n"
+                                  "\n"
+                                  "Total: 5 files, 2294 bytes in 1 area\n");
+
+// The new-files list: a comment only above a new file it heads. The utilities' comment
+// heads only a file that is not new, and goes once the games' box follows.
+const std::string new_text = crlf("New files since 2024-03-20\n"
+                                  "\n"
+                                  "Files for DOS\n"
+                                  "=============\n" +
+                                  cp437_box(header_box) + "\n" + "--- Archivers ---\n" + arj_row +
+                                  cp437_box(games_box) + doom_row +
+                                  "\n"
+                                  "2 files, 1274 bytes\n"
+                                  "\n"
+                                  "Total: 2 files, 1274 bytes in 1 area\n");
+
+std::string td_row(const std::string& name, const std::string& size, const char* date, const std::string& desc)
+{
+    return "<tr><td>" + name + "</td><td>" + size + "</td><td>" + date + "</td><td>" + desc + "</td></tr>\n";
+}
+
+std::string note_row(const std::string& text)
+{
+    return "<tr><td colspan=\"4\" class=\"note\">" + text + "</td></tr>\n";
+}
+
+std::string note_rows(const std::vector<std::string>& lines)
+{
+    std::string out;
+    for (const std::string& l : lines)
+        out += note_row(l);
+    return out;
+}
+
+// A page from its area's heading on: the header in <pre>, each comment a row of its own.
+std::string page_from_heading(const std::string& rows, const std::string& area_count, const std::string& total)
+{
+    std::vector<std::string> box = utf8_box(header_box);
+    return crlf("<h2>Files for DOS</h2>\n"
+                "<pre>" +
+                box[0] + "\n" + box[1] + "\n" + box[2] + "\n" +
+                "</pre>\n"
+                "<table>\n"
+                "<thead><tr><th>Name</th><th>Size</th><th>Date</th><th>Description</th></tr></thead>\n"
+                "<tbody>\n" +
+                rows +
+                "</tbody>\n"
+                "</table>\n"
+                "<p>" +
+                area_count + "</p>\n<p>" + total + "</p>\n</body>\n</html>\n");
+}
+
+const std::string arj_td = td_row("ARJ250.EXE", "250", "2024-03-25", "ARJ 2.50 archiver<br>for DOS 3.0 and later");
+const std::string doom_td = td_row("doom.zip", "1024", "2024-03-25", "Doom, the shareware episode");
+
+const std::string all_page =
+    page_from_heading(td_row("README.TXT", "812", "2023-06-01", "About this area") + note_row("--- Archivers ---") +
+                          td_row("PKZ204G.EXE", "202", "2023-06-01", "PKZIP 2.04g, the archiver") + arj_td +
+                          note_row("--- Utilities &amp; tools ---<br>    all of them freeware") +
+                          td_row("Tools.Zip", "6", "2023-06-01", "Tools, release 2") + note_rows(utf8_box(games_box)) +
+                          doom_td,
+                      "5 files, 2294 bytes", "Total: 5 files, 2294 bytes in 1 area");
+
+const std::string new_page =
+    page_from_heading(note_row("--- Archivers ---") + arj_td + note_rows(utf8_box(games_box)) + doom_td,
+                      "2 files, 1274 bytes", "Total: 2 files, 1274 bytes in 1 area");
+
+std::string from_heading(const std::string& page)
+{
+    size_t at = page.find("<h2>");
+    return at == std::string::npos ? page : page.substr(at);
+}
+
+// The lists of a run, in one of their two pairings of forms.
+struct list_pair {
+    const char* all;
+    const char* fresh;
+};
+const list_pair pairings[] = {{"ALL.TXT", "NEW.HTM"}, {"ALL.HTM", "NEW.TXT"}};
+
+std::vector<std::string> list_findings(const list_pair& lp)
+{
+    return {std::string("~ ALLFILES list written to ") + lp.all + ": 5 files, 2294 bytes in 1 area.",
+            std::string("~ NEWFILES list written to ") + lp.fresh + ": 2 files, 1274 bytes in 1 area."};
+}
+
+std::string lists_cfg(const list_pair& lp)
+{
+    return std::string("ALLFILES ") + lp.all + "\nNEWFILES 7 " + lp.fresh + "\n";
+}
+
+void expect_lists(const bbs_area& a, const list_pair& lp)
+{
+    bool all_is_text = std::string(lp.all) == "ALL.TXT";
+    const std::string all = a.file(lp.all), fresh = a.file(lp.fresh);
+    EXPECT_EQ(all_is_text ? all : from_heading(all), all_is_text ? all_text : all_page);
+    EXPECT_EQ(all_is_text ? from_heading(fresh) : fresh, all_is_text ? new_page : new_text);
+}
+
+std::vector<std::string> joined(std::vector<std::string> lines, const std::vector<std::string>& more)
+{
+    lines.insert(lines.end(), more.begin(), more.end());
+    return lines;
+}
+
+}  // namespace
+
+TEST(BbsListing, EveryModeKeepsWhatTheBbsReadsAsCommentsAndTheListsShowThemWhereTheyStand)
+{
+    struct {
+        const char* switches;
+        std::string expected;  // the new listing
+        bool write;            // it replaces the listing, else it is FILES.NEW
+        std::vector<std::string> findings;
+    } modes[] = {
+        {"", crlf(listing), false,
+         {dupe_noted, unseen, lha_noted, staff_noted, not_adopted_dash, not_adopted_at, adoption_noted, wrote_new}},
+        {"MISSING\n", crlf(head + first_tools + arj + middle + staff_tools), false,
+         {dupe_noted, unseen, lha_dropped, staff_dropped, not_adopted_dash, not_adopted_at, adoption_noted, wrote_new}},
+        {"NODUPE\n", crlf(head + arj + missing_lha + middle + missing_staff + staff_tools), false,
+         {dupe_removed, unseen, lha_noted, staff_noted, not_adopted_dash, not_adopted_at, adoption_noted, wrote_new}},
+        // The adopted file goes below the staff's section, and so stays out of the lists.
+        {"ADOPT\n", crlf(listing + adopted), false,
+         {dupe_noted, unseen, lha_noted, staff_noted, not_adopted_dash, not_adopted_at, adoption_done, wrote_new}},
+        {"WRITE\nMISSING\nNODUPE\nADOPT\n", crlf(head + arj + middle + staff_tools + adopted), true,
+         {dupe_removed, unseen, lha_dropped, staff_dropped, not_adopted_dash, not_adopted_at, adoption_done,
+          wrote_listing}},
+        {"VERBOSE\n", crlf(listing), false,
+         {verbose_reading, dupe_noted, unseen, lha_noted, staff_noted, verbose_kept, not_adopted_dash, not_adopted_at,
+          adoption_noted, wrote_new}},
+    };
+    for (const auto& m : modes) {
+        for (const list_pair& lp : pairings) {
+            SCOPED_TRACE(std::string(m.switches) + lp.all + " " + lp.fresh);
+            bbs_area a;
+            make_area(a);
+            const std::string cfg = m.switches + lists_cfg(lp) + cfg_area;
+            run_result r = a.run(cfg);
+            ASSERT_EQ(r.exit_code, 0) << r.err;
+            if (m.write) {
+                EXPECT_EQ(a.file("AREA/FILES.BBS"), m.expected);
+                EXPECT_FALSE(a.has("AREA/FILES.NEW"));
+            } else {
+                EXPECT_EQ(a.file("AREA/FILES.NEW"), m.expected);
+                EXPECT_EQ(a.file("AREA/FILES.BBS"), listing);
+            }
+            EXPECT_EQ(a.findings(), joined(m.findings, list_findings(lp)));
+            expect_lists(a, lp);
+            if (!m.write)
+                continue;
+
+            // The listing the run left is a fixed point: the next run finds everything
+            // listed, adopts nothing again and changes nothing.
+            ASSERT_EQ(a.run(cfg).exit_code, 0);
+            EXPECT_EQ(a.file("AREA/FILES.BBS"), m.expected);
+            EXPECT_EQ(a.findings(),
+                      joined({unseen, not_adopted_dash, not_adopted_at, wrote_listing}, list_findings(lp)));
+            expect_lists(a, lp);
+        }
+    }
+}
+
+// A listing the BBS appends to after the copy is read once more for the lists: they
+// show the same comments in the same places, and nothing of the staff's section, which
+// the appended line is part of.
+TEST(BbsListing, AListingReadAgainForTheListsShowsItsCommentsAlike)
+{
+    for (const list_pair& lp : pairings) {
+        SCOPED_TRACE(std::string(lp.all) + " " + lp.fresh);
+        bbs_area a;
+        make_area(a);
+        run_options opt;
+        opt.env = {"LD_PRELOAD=" ZORVANE_MOMENTS, "MOMENT_AT=rename", "MOMENT_FILE=" + (a.t / "AREA/FILES.BBS"),
+                   "MOMENT_TEXT=" + entry("SYSOP.ZIP", "The sysop's tools, release 2")};
+        write_file(a.t / "ZORVANE.CFG", crlf("LOG ZORVANE.LOG\nNEWLOG\n" + lists_cfg(lp) + cfg_area));
+        write_file(a.t / "ZORVANE.LOG", "", local_noon(2024, 3, 27));
+        ASSERT_EQ(run_zorvane(a.t.path, {}, opt).exit_code, 0);
+        EXPECT_EQ(a.file("AREA/FILES.BBS"), listing + entry("SYSOP.ZIP", "The sysop's tools, release 2"));
+        EXPECT_TRUE(lines_with(a.findings(), "! ").empty());
+        expect_lists(a, lp);
+    }
+}
+
+// Below no section for the staff, an adopted file shows in both lists as the directory
+// spells it, under the comment that ends the listing.
+TEST(BbsListing, AnAdoptedFileShowsInTheListsAsTheDirectorySpellsIt)
+{
+    bbs_area a;
+    const std::string uploads = entry("README.TXT", "About this area") + "--- Uploads ---\n";
+    write_file(a.t / "AREA/FILES.BBS", uploads);
+    write_file(a.t / "AREA/README.TXT", std::string(812, 'x'), old_day);
+    write_file(a.t / "AREA/Newtool.zip", std::string(11, 'x'), new_day);
+    ASSERT_EQ(a.run("WRITE\nADOPT\nALLFILES ALL.TXT\nNEWFILES 7 NEW.HTM\n" + cfg_area).exit_code, 0);
+    EXPECT_EQ(a.file("AREA/FILES.BBS"), crlf(uploads + adopted));
+    EXPECT_EQ(lines_with(a.findings(), "+ "), std::vector<std::string>{adoption_done});
+    const std::string newtool = row("Newtool.zip", "11", "2024-03-25", "Description missing");
+    EXPECT_EQ(a.file("ALL.TXT"), crlf("Files for DOS\n"
+                                      "=============\n" +
+                                      row("README.TXT", "812", "2023-06-01", "About this area") +
+                                      "--- Uploads ---\n" + newtool +
+                                      "\n"
+                                      "2 files, 823 bytes\n"
+                                      "\n"
+                                      "Total: 2 files, 823 bytes in 1 area\n"));
+    const std::string page = from_heading(a.file("NEW.HTM"));
+    EXPECT_NE(page.find(crlf(note_row("--- Uploads ---") +
+                             td_row("Newtool.zip", "11", "2024-03-25", "Description missing") + "</tbody>\n")),
+              std::string::npos)
+        << page;
+}
+
+TEST(BbsListing, VerboseCountsTheCommentLinesAndTheLinesNamingNoDosFile)
+{
+    struct {
+        std::string listing;
+        const char* kept;
+    } cases[] = {
+        {entry("README.TXT", "About this area"),
+         "~ Kept 0 comment lines and 0 lines naming no DOS file in A\\FILES.BBS."},
+        // A comment's continuation line is no comment line of its own.
+        {"--- Docs ---\n  the manuals\n" + entry("README.TXT", "About this area") + "*.ZIP every archive\n",
+         "~ Kept 1 comment line and 1 line naming no DOS file in A\\FILES.BBS."},
+        {entry("README.TXT", "About this area") + "\x7f\n" + entry("C:\\FILES\\X.ZIP", "a file elsewhere") +
+             "@ staff\n" + entry("NINECHARS.ZIP", "base too long"),
+         "~ Kept 2 comment lines and 2 lines naming no DOS file in A\\FILES.BBS."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kept);
+        bbs_area a;
+        write_file(a.t / "A/FILES.BBS", c.listing);
+        write_file(a.t / "A/README.TXT", "r", old_day);
+        ASSERT_EQ(a.run("VERBOSE\nMISSING\nDIR 0 A\n").exit_code, 0);
+        EXPECT_EQ(lines_with(a.findings(), "~ Kept "), std::vector<std::string>{c.kept});
+        // Kept as they stand, never reported missing.
+        EXPECT_EQ(a.file("A/FILES.NEW"), crlf(c.listing));
+        EXPECT_TRUE(lines_with(a.findings(), "* ").empty());
+    }
+}
+
+// Files the program cannot see are named once per area, in byte order, ten at most.
+TEST(BbsListing, TheFilesNotSeenAreNamedTenAtMost)
+{
+    bbs_area a;
+    for (int i = 11; i >= 1; --i) {
+        std::string n = std::to_string(100 + i).substr(1);
+        write_file(a.t / "A/upload-" + n + ".zip", "u", new_day);
+    }
+    write_file(a.t / "A/Zeta long.zip", "z", old_day);  // before every lower-case letter
+    ASSERT_EQ(a.run("DIR 0 A\n").exit_code, 0);
+    EXPECT_EQ(lines_with(a.findings(), "~ Files of "),
+              std::vector<std::string>{
+                  "~ Files of A\\ not seen, since their names are no DOS names: \"Zeta long.zip\", \"upload-01.zip\", "
+                  "\"upload-02.zip\", \"upload-03.zip\", \"upload-04.zip\", \"upload-05.zip\", \"upload-06.zip\", "
+                  "\"upload-07.zip\", \"upload-08.zip\", \"upload-09.zip\" and 2 more."});
+}
