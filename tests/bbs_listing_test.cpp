@@ -402,3 +402,17 @@ TEST(BbsListing, TheFilesNotSeenAreNamedTenAtMost)
                   "\"upload-02.zip\", \"upload-03.zip\", \"upload-04.zip\", \"upload-05.zip\", \"upload-06.zip\", "
                   "\"upload-07.zip\", \"upload-08.zip\", \"upload-09.zip\" and 2 more."});
 }
+
+// Where the lines above a comment all leave the new listing, the comment heads the area
+// there, and the page shows it so, above the table, not as a row of it.
+TEST(BbsListing, ACommentTheNewListingMovesIntoItsHeaderHeadsTheArea)
+{
+    bbs_area a;
+    write_file(a.t / "AREA/FILES.BBS", entry("GONE.ZIP", "Gone") + "--- Archivers ---\n" + entry("ARJ.EXE", "ARJ"));
+    write_file(a.t / "AREA/ARJ.EXE", "a", old_day);
+    ASSERT_EQ(a.run("WRITE\nMISSING\nALLFILES ALL.HTM\n" + cfg_area).exit_code, 0);
+    EXPECT_EQ(a.file("AREA/FILES.BBS"), crlf("--- Archivers ---\n" + entry("ARJ.EXE", "ARJ")));
+    const std::string page = a.file("ALL.HTM");
+    EXPECT_NE(page.find("<pre>--- Archivers ---</pre>"), std::string::npos) << page;
+    EXPECT_EQ(page.find("class=\"note\""), std::string::npos) << page;
+}

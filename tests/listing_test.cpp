@@ -23,19 +23,7 @@ struct area_test {
         return run_zorvane(t.path);
     }
     // The log from the reference date line to the end line, both left out.
-    std::vector<std::string> findings() const
-    {
-        std::vector<std::string> all = log_lines(t / "ZORVANE.LOG"), out;
-        bool on = false;
-        for (const std::string& l : all) {
-            if (l.rfind("~ Zorvane .98 beta by Dremholt ended", 0) == 0)
-                break;
-            if (on)
-                out.push_back(l);
-            on = on || l.rfind("~ Current date value:", 0) == 0;
-        }
-        return out;
-    }
+    std::vector<std::string> findings() const { return log_findings(t / "ZORVANE.LOG"); }
     std::string file(const std::string& rel) const { return read_file(t / rel); }
     bool has(const std::string& rel) const { return file_exists(t / rel); }
 };
