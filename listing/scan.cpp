@@ -64,7 +64,6 @@ void age_file(run_state& run, const run_settings& s, const dir_entry& entry, fol
         return;
     }
     dl.dlist.pop_back();
-    dl.spelled.pop_back();
     dl.facts.pop_back();
 }
 
@@ -85,15 +84,14 @@ void scan_dir(run_state& run, const run_settings& s, const dir_entry& entry, fol
             continue;
         if (std::find(own.begin(), own.end(), f.name) != own.end())
             continue;
-        dl.dlist.push_back(f.name);
-        dl.spelled.push_back(f.host_name);
+        dl.dlist.push_back(f.host_name);
         dl.facts.push_back({f.full_size, f.wr_ymd});
         if (limit > f.wr_date)
             age_file(run, s, entry, dir, dl, f, limit);
     }
     dl.use.reserve(dl.dlist.size());
     for (size_t i = 0; i < dl.dlist.size(); ++i) {
-        std::uint32_t k = enter_name(table.names, dl.dlist[i]);
+        std::uint32_t k = enter_name(table.names, dos_upper(dl.dlist[i]));
         table.names.uses[k].present = true;
         table.names.uses[k].dir_file = static_cast<std::uint32_t>(i);
         dl.use.push_back(k);

@@ -117,8 +117,8 @@ void start_summary(area_summary& s, const dir_list& dl)
     s.files.resize(dl.facts.size());
     for (size_t k = 0; k < dl.facts.size(); ++k) {
         s.files[k].facts = dl.facts[k];
-        s.files[k].name = {s.text.size(), dl.spelled[k].size()};
-        s.text += dl.spelled[k];
+        s.files[k].name = {s.text.size(), dl.dlist[k].size()};
+        s.text += dl.dlist[k];
     }
     s.header.at = s.text.size();
 }

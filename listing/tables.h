@@ -26,8 +26,10 @@ struct file_facts {
 };
 
 struct dir_list {
-    std::vector<std::string> dlist;    // files found and kept, in search order, upper case
-    std::vector<std::string> spelled;  // each file's name as the directory spells it
+    // Files found and kept, in search order, as the directory spells them: adopted
+    // entries and the lists name them so, for a BBS on a host whose names are
+    // case-sensitive. Their DOS names, in upper case, are their entries in `names`.
+    std::vector<std::string> dlist;
     std::vector<file_facts> facts;   // each file's size and date
     std::vector<std::uint32_t> use;  // each file's entry in the listing's `names`
 };
