@@ -4,7 +4,12 @@
 
 std::string_view name_field(std::string_view line)
 {
-    return line.substr(0, line.find_first_of(" \t"));
+    // A loop rather than find_first_of, which looks each byte up in the set of two:
+    // every line of a listing of 100,000 files passes here twice.
+    size_t end = 0;
+    while (end < line.size() && line[end] != ' ' && line[end] != '\t')
+        ++end;
+    return line.substr(0, end);
 }
 
 listing_line classify_line(std::string_view line)
