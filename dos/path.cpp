@@ -113,27 +113,34 @@ bool same_dos_name(std::string_view a, std::string_view b)
     return true;
 }
 
+namespace {
+
+// The characters no DOS name holds: control characters and blank " * + , / : ; < = > ? [ \ ] |.
+constexpr std::array<bool, 256> forbidden_in_names = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 32; ++c)
+        t[c] = true;
+    for (unsigned char c : std::string_view(" \"*+,/:;<=>?[\\]|"))
+        t[c] = true;
+    return t;
+}();
+
+}  // namespace
+
+// One look at each character: every file of every area and every named line of every
+// listing is checked.
 bool valid_dos_name(std::string_view name)
 {
-    // A table, since every file of every area is checked, character by character.
-    static const std::array<bool, 256> forbidden = [] {
-        std::array<bool, 256> t{};
-        for (int c = 0; c < 32; ++c)
-            t[c] = true;
-        for (unsigned char c : std::string_view(" \"*+,/:;<=>?[\\]|"))
-            t[c] = true;
-        return t;
-    }();
-    size_t dot = name.find('.');
-    std::string_view base = name.substr(0, dot);
-    std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
-    if (base.empty() || base.size() > 8)
-        return false;
-    if (dot != std::string_view::npos && (ext.empty() || ext.size() > 3))
-        return false;
+    size_t base = 0, ext = 0;
+    bool dot = false;
     for (char c : name) {
-        if (forbidden[static_cast<unsigned char>(c)])
+        if (c == '.') {
+            if (dot)
+                return false;
+            dot = true;
+        } else if (forbidden_in_names[static_cast<unsigned char>(c)] || (dot ? ++ext > 3 : ++base > 8)) {
             return false;
+        }
     }
-    return ext.find('.') == std::string_view::npos;
+    return base > 0 && (!dot || ext > 0);
 }

@@ -48,23 +48,23 @@ std::uint16_t age_limit(std::uint16_t curdate, int age)
     return static_cast<std::uint16_t>((units / 384) << 9 | ((units / 32) % 12 + 1) << 5 | units % 32);
 }
 
-void age_file(run_state& run, const run_settings& s, const dir_entry& entry, folder& dir, dir_list& dl,
-              const find_t& f, std::uint16_t limit)
+// Reports an old file, and with KILLOLD deletes it; true when it did.
+bool age_file(run_state& run, const run_settings& s, const dir_entry& entry, folder& dir, const find_t& f,
+              std::uint16_t limit)
 {
     std::string full = entry.cfg_dir + f.name;
     if (!s.killold) {
         log_line(run.log, "- No Kill: %s would have been deleted. filedate = %d limit = %d \n",
                  {full, f.wr_date, limit});
-        return;
+        return false;
     }
     log_line(run.log, "- Killing: %s filedate = %d limit = %d \n", {full, f.wr_date, limit});
     log_flush(run.log);
     if (folder_remove(dir, f.name) != 0) {
         log_line(run.log, "! Unable to kill %s\n", {f.name});
-        return;
+        return false;
     }
-    dl.dlist.pop_back();
-    dl.facts.pop_back();
+    return true;
 }
 
 }  // namespace
@@ -84,16 +84,13 @@ void scan_dir(run_state& run, const run_settings& s, const dir_entry& entry, fol
             continue;
         if (std::find(own.begin(), own.end(), f.name) != own.end())
             continue;
-        dl.dlist.push_back(f.host_name);
-        dl.facts.push_back({f.full_size, f.wr_ymd});
-        if (limit > f.wr_date)
-            age_file(run, s, entry, dir, dl, f, limit);
-    }
-    dl.use.reserve(dl.dlist.size());
-    for (size_t i = 0; i < dl.dlist.size(); ++i) {
-        std::uint32_t k = enter_name(table.names, dos_upper(dl.dlist[i]));
+        if (limit > f.wr_date && age_file(run, s, entry, dir, f, limit))
+            continue;
+        std::uint32_t k = enter_name(table.names, f.name);
         table.names.uses[k].present = true;
-        table.names.uses[k].dir_file = static_cast<std::uint32_t>(i);
+        table.names.uses[k].dir_file = static_cast<std::uint32_t>(dl.dlist.size());
+        dl.dlist.push_back(std::move(f.host_name));
+        dl.facts.push_back({f.full_size, f.wr_ymd});
         dl.use.push_back(k);
     }
     // The run's own files are there once it ends, whether or not they are yet: a

@@ -4,10 +4,13 @@
 
 namespace {
 
+// A loop rather than find_first_not_of, which looks each byte up in the set of two.
 std::string_view without_leading_blanks(std::string_view text)
 {
-    size_t from = text.find_first_not_of(" \t");
-    return from == std::string_view::npos ? std::string_view() : text.substr(from);
+    size_t from = 0;
+    while (from < text.size() && (text[from] == ' ' || text[from] == '\t'))
+        ++from;
+    return text.substr(from);
 }
 
 // The description of a named line: the text after its name, without the blanks and
