@@ -107,6 +107,13 @@ void do_dir(const std::string& line, run_config& cfg)
 }
 
 // ALLFILES path: the master list.
+// BBSNAME text: the board's name, the whole text after the first blank, trimmed.
+void do_bbsname(const std::string& line, run_config& cfg)
+{
+    size_t blank = line.find(' ');
+    cfg.settings.bbsname = blank == std::string::npos ? std::string() : trimmed(std::string_view(line).substr(blank));
+}
+
 void do_allfiles(const std::string& line, run_config& cfg)
 {
     if (auto path = take_path(line, "ALLFILES", cfg))
@@ -171,6 +178,7 @@ constexpr keyword keywords[] = {
     {"VERBOSE", 7, do_verbose}, {"NEWLOG", 6, do_newlog},   {"MISSING", 7, do_missing},
     {"IGNORE", 6, do_ignore},   {"MAX", 3, do_max},         {"DIZ", 3, do_diz},
     {"ALLFILES", 8, do_allfiles}, {"NEWFILES", 8, do_newfiles}, {"HIDE", 4, do_hide},
+    {"BBSNAME", 7, do_bbsname},
 };
 
 }  // namespace

@@ -52,14 +52,6 @@ std::vector<std::string_view> words_of(std::string_view text)
     return words;
 }
 
-std::string trimmed(std::string_view text)
-{
-    size_t from = text.find_first_not_of(' ');
-    if (from == std::string_view::npos)
-        return {};
-    return std::string(text.substr(from, text.find_last_not_of(' ') + 1 - from));
-}
-
 bool ends_area(const std::string& line)
 {
     return keyword_matches(line, "End Area", 8) || keyword_matches(line, "End FileArea", 12);

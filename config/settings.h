@@ -23,6 +23,7 @@ struct run_settings {
     bool max = false;
     bool diz = false;  // adopted archives are described by their own FILE_ID.DIZ
     int indent = 14;
+    std::string bbsname;    // heads the file lists; empty for none
     std::string allfiles;   // the master list's path, or empty for none
     std::string newfiles;   // the new-files list's path, or empty for none
     int newfiles_days = 0;  // how many days before the reference date the new-files list reaches

@@ -38,6 +38,14 @@ std::string take_title(std::string_view line)
     return std::string(title.substr(0, title.find_last_not_of(' ') + 1));
 }
 
+std::string trimmed(std::string_view text)
+{
+    size_t from = text.find_first_not_of(' ');
+    if (from == std::string_view::npos)
+        return {};
+    return std::string(text.substr(from, text.find_last_not_of(' ') + 1 - from));
+}
+
 void add_dir_entry(std::vector<dir_entry>& dirs, std::string path, std::string age)
 {
     if (path.empty() || (path.back() != '\\' && path.back() != '/')) {

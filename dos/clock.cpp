@@ -41,7 +41,12 @@ void dos_sleep_ms(int ms)
 
 dos_datetime dos_now()
 {
-    return dos_local_time(std::time(nullptr));
+    return dos_local_time(dos_clock());
+}
+
+std::time_t dos_clock()
+{
+    return std::time(nullptr);
 }
 
 std::uint16_t pack_date(const dos_datetime& t)

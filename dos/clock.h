@@ -19,6 +19,9 @@ void dos_sleep_ms(int ms);
 // The local date and time now.
 dos_datetime dos_now();
 
+// The host's clock now, as a timestamp.
+std::time_t dos_clock();
+
 // The local date and time of a host timestamp, from 0000-01-01 00:00:00 to
 // 9999-12-31 23:59:59: a time before the first is the first, one after the last the
 // last. No date then wraps, and every one shows as YYYY-MM-DD.

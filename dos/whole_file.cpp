@@ -101,6 +101,29 @@ void whole_write(whole_file& f, std::string_view bytes)
         whole_start(f);
 }
 
+int whole_write_at(whole_file& f, std::uint64_t at, std::string_view bytes)
+{
+    if (f.out.err != 0)
+        return f.out.err;
+    if (at + bytes.size() > f.written)
+        return EINVAL;
+    if (int err = text_flush(f.out); err != 0)
+        return err;
+    std::uint64_t from = at;
+    while (!bytes.empty()) {
+        ssize_t n = ::pwrite(f.out.fd.fd, bytes.data(), bytes.size(), static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return f.out.err = n < 0 ? errno : EIO;
+        bytes.remove_prefix(static_cast<size_t>(n));
+        at += static_cast<std::uint64_t>(n);
+    }
+    // Forced again with the rest.
+    f.started = std::min(f.started, from);
+    return 0;
+}
+
 void whole_rewind(whole_file& f, std::uint64_t at)
 {
     if (f.out.err != 0 || at >= f.written)

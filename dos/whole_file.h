@@ -38,6 +38,11 @@ int whole_open(const std::string& target, whole_file& f);
 // little is left to wait for when the file is put in place.
 void whole_write(whole_file& f, std::string_view bytes);
 
+// Writes bytes over what was written from byte `at` on, leaving the end where it is:
+// a part whose content is known only at the end, such as a table of contents, is
+// written into room left for it. Returns 0 or the host's error number.
+int whole_write_at(whole_file& f, std::uint64_t at, std::string_view bytes);
+
 // Takes back what was written from byte `at` on; what is written next follows byte
 // at - 1. An error is kept, as for a write.
 void whole_rewind(whole_file& f, std::uint64_t at);

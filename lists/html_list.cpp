@@ -49,16 +49,45 @@ void add_element(std::string& out, std::string_view open, std::string_view text,
     add_line(out, close);
 }
 
-void begin(std::string& out, std::string_view heading, bool)
+void begin(std::string& out, const list_head& head)
 {
     add_lines(out, page_head, std::size(page_head));
-    add_element(out, "<title>", heading, "</title>");
+    std::string title = head.bbsname.empty() ? std::string(head.heading)
+                                             : std::string(head.bbsname) + ": " + std::string(head.heading);
+    add_element(out, "<title>", title, "</title>");
     add_lines(out, page_style, std::size(page_style));
-    add_element(out, "<h1>", heading, "</h1>");
+    add_element(out, "<h1>", head.bbsname.empty() ? head.heading : head.bbsname, "</h1>");
+    add_element(out, "<p class=\"made\">",
+                head.bbsname.empty() ? std::string(head.made) : std::string(head.heading) + ". " + std::string(head.made),
+                "</p>");
 }
 
-void area_begin(std::string& out, std::string_view title, std::string_view header, size_t header_lines)
+// Each area shown, linked to its section, with its counts.
+void contents(std::string& out, const std::vector<toc_area>& areas)
 {
+    if (areas.empty())
+        return;
+    add_line(out, "<nav>");
+    add_line(out, "<ul>");
+    for (const toc_area& a : areas) {
+        out += "<li><a href=\"#";
+        out += a.anchor;
+        out += "\">";
+        append_html(out, a.title);
+        out += "</a> ";
+        append_html(out, shown_count_text(a.counts, false));
+        add_line(out, "</li>");
+    }
+    add_line(out, "</ul>");
+    add_line(out, "</nav>");
+}
+
+void area_begin(std::string& out, std::string_view anchor, std::string_view title, std::string_view header,
+                size_t header_lines)
+{
+    out += "<section id=\"";
+    out += anchor;
+    out += "\">";
     add_element(out, "<h2>", title, "</h2>");
     if (header_lines > 0) {
         out += "<pre>";
@@ -70,14 +99,15 @@ void area_begin(std::string& out, std::string_view title, std::string_view heade
     add_line(out, "<tbody>");
 }
 
-void file(std::string& out, std::string_view name, const file_facts& facts, std::string_view lines)
+void file(std::string& out, std::string_view name, const file_facts& facts, new_mark mark, std::string_view lines)
 {
     out += "<tr><td>";
     append_html(out, name);
-    char digits[20];
+    char digits[grouped_chars];
     char date[ymd_chars];
-    append_pieces(out, {"</td><td>", {digits, format_number(digits, facts.size)}, "</td><td>",
-                        {date, format_ymd(date, facts.ymd)}, "</td><td>"});
+    append_pieces(out, {"</td><td>", {digits, format_grouped(digits, facts.size)}, "</td><td>",
+                        {date, format_ymd(date, facts.ymd)}, mark == new_mark::yes ? " <em>new</em>" : "",
+                        "</td><td>"});
     append_html_lines(out, lines, "<br>");
     out += "</td></tr>\r\n";
 }
@@ -93,16 +123,19 @@ void area_end(std::string& out, const list_counts& area)
 {
     add_line(out, "</tbody>");
     add_line(out, "</table>");
-    add_element(out, "<p>", count_text(area, false), "</p>");
+    add_element(out, "<p>", shown_count_text(area, false), "</p>");
+    add_line(out, "</section>");
 }
 
-void end(std::string& out, const list_counts& total)
+void end(std::string& out, const list_head& head, const list_counts& total)
 {
-    add_element(out, "<p>", "Total: " + count_text(total, true), "</p>");
+    add_element(out, "<p>", "Total: " + shown_count_text(total, true), "</p>");
+    if (head.marks)
+        add_element(out, "<p>", "Files of the new-files list, those of " + std::string(head.new_since) + " or later, are marked new.", "</p>");
     add_line(out, "</body>");
     add_line(out, "</html>");
 }
 
 }  // namespace
 
-const list_format html_list = {begin, area_begin, file, comment, area_end, end};
+const list_format html_list = {begin, contents, area_begin, file, comment, area_end, end};

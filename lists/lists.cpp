@@ -1,7 +1,9 @@
 #include "lists/lists.h"
 
+#include <algorithm>
 #include <cerrno>
 
+#include "dos/clock.h"
 #include "dos/files.h"
 #include "dos/path.h"
 #include "lists/calendar.h"
@@ -55,6 +57,23 @@ std::string clash_of(const run_state& run, const file_lists& lists, const file_p
     return {};
 }
 
+const std::string& title_of(const dir_entry& entry)
+{
+    return entry.title.empty() ? entry.cfg_dir : entry.title;
+}
+
+list_head head_of(const file_lists& lists, const file_list& l)
+{
+    list_head head;
+    head.bbsname = lists.bbsname;
+    head.made = lists.made;
+    head.heading = l.heading;
+    head.master = l.master;
+    head.marks = l.marks;
+    head.new_since = l.new_since;
+    return head;
+}
+
 void open_list(run_state& run, file_lists& lists, file_list l)
 {
     std::string host = host_path(l.dos_path);
@@ -66,8 +85,69 @@ void open_list(run_state& run, file_lists& lists, file_list l)
     }
     run.own_files.push_back(l.place);
     l.err = whole_open(host, l.file);
-    l.format->begin(l.pending, l.heading, l.master);
+    l.format->begin(l.pending, head_of(lists, l));
+    // Room for the table of contents of every area the list may show, with the
+    // longest counts there are: it is written into it once the counts are known.
+    std::vector<toc_area> most;
+    for (size_t i = 0; i < run.cfg.dirs.size(); ++i) {
+        const dir_entry& entry = run.cfg.dirs[i];
+        if (!entry.hidden && (l.master || !entry.no_new))
+            most.push_back({lists.anchors[i], title_of(entry), {~0ull, ~0ull, ~0ull}});
+    }
+    std::string room;
+    l.format->contents(room, most);
+    l.contents_at = l.file.written + l.pending.size();
+    l.contents_room = room.size();
+    l.pending.append(room.size(), ' ');
     lists.lists.push_back(std::move(l));
+}
+
+// "Made YYYY-MM-DD HH:MM", in local time.
+std::string made_text(std::time_t when)
+{
+    dos_datetime t = dos_local_time(when);
+    std::string text = "Made ";
+    append_ymd(text, t.year * 10000 + t.month * 100 + t.day);
+    text += ' ';
+    text += static_cast<char>('0' + t.hour / 10);
+    text += static_cast<char>('0' + t.hour % 10);
+    text += ':';
+    text += static_cast<char>('0' + t.minute / 10);
+    text += static_cast<char>('0' + t.minute % 10);
+    return text;
+}
+
+// An area's anchor on the page, from its path, so that it stays when areas are added
+// or moved: the letters (in lower case) and digits, each other run of bytes a '-'.
+std::string anchor_of(const std::string& path)
+{
+    std::string anchor;
+    for (char c : path) {
+        bool letter = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        if (c >= 'A' && c <= 'Z')
+            anchor += static_cast<char>(c - 'A' + 'a');
+        else if (letter)
+            anchor += c;
+        else if (!anchor.empty() && anchor.back() != '-')
+            anchor += '-';
+    }
+    while (!anchor.empty() && anchor.back() == '-')
+        anchor.pop_back();
+    return "area-" + (anchor.empty() ? std::string("here") : anchor);
+}
+
+// Each area's anchor; of two areas whose paths give one, the later gets "-2" and so on.
+std::vector<std::string> anchors_of(const std::vector<dir_entry>& dirs)
+{
+    std::vector<std::string> anchors;
+    for (const dir_entry& entry : dirs) {
+        std::string anchor = anchor_of(entry.cfg_dir);
+        std::string tried = anchor;
+        for (int n = 2; std::find(anchors.begin(), anchors.end(), tried) != anchors.end(); ++n)
+            tried = anchor + "-" + std::to_string(n);
+        anchors.push_back(tried);
+    }
+    return anchors;
 }
 
 // Hands what the list's formats wrote to its file.
@@ -87,27 +167,25 @@ bool takes(const file_list& l, const file_facts& facts)
     return l.master || facts.ymd >= l.first_day;
 }
 
-const std::string& title_of(const dir_entry& entry)
-{
-    return entry.title.empty() ? entry.cfg_dir : entry.title;
-}
-
 // The writer's side: the jobs, on its own thread.
 
 void write_heading(file_lists& lists, file_list& l)
 {
-    l.format->area_begin(l.pending, lists.area_title, lists.area_header, lists.area_header_lines);
+    l.format->area_begin(l.pending, lists.anchors[lists.area_index], lists.area_title, lists.area_header,
+                         lists.area_header_lines);
     l.area_open = true;
 }
 
 void begin_area_part(file_lists& lists, const job_batch& b, const list_job& job)
 {
+    lists.area_index = job.area_index;
     lists.area_title = first_text(b, job);
     lists.area_header = more_text(b, job);
     lists.area_header_lines = job.header_lines;
     for (file_list& l : lists.lists) {
         l.area_at = l.file.written + l.pending.size();
         l.area_skipped = !l.master && job.no_new;
+        lists.area_new = !job.no_new;
         l.area_open = false;
         l.area = list_counts{};
         l.held_comments.clear();
@@ -136,7 +214,8 @@ void write_entry(file_lists& lists, const job_batch& b, const list_job& job)
             write_heading(lists, l);
         l.pending += l.held_comments;
         l.held_comments.clear();
-        l.format->file(l.pending, first_text(b, job), job.facts, more_text(b, job));
+        new_mark mark = !l.marks ? new_mark::none : lists.area_new && job.facts.ymd >= l.mark_day ? new_mark::yes : new_mark::no;
+        l.format->file(l.pending, first_text(b, job), job.facts, mark, more_text(b, job));
         ++l.area.files;
         l.area.bytes += job.facts.size;
         if (l.pending.size() >= pending_limit)
@@ -192,11 +271,26 @@ void end_area_part(file_lists& lists)
             write_heading(lists, l);
         }
         l.format->area_end(l.pending, l.area);
+        l.contents.push_back({lists.anchors[lists.area_index], lists.area_title, l.area});
         write_pending(l);
         l.total.files += l.area.files;
         l.total.bytes += l.area.bytes;
         ++l.total.areas;
     }
+}
+
+// The table of contents, into the room left for it: the areas shown, blanks after them.
+void write_contents(file_list& l)
+{
+    std::string text;
+    l.format->contents(text, l.contents);
+    if (l.contents_room < 2 || text.size() > l.contents_room)
+        return;
+    // The room ends in a line end, as every part does.
+    text.resize(l.contents_room - 2, ' ');
+    text += "\r\n";
+    if (int err = whole_write_at(l.file, l.contents_at, text); err != 0 && l.err == 0)
+        l.err = err;
 }
 
 void do_jobs(file_lists& lists, const job_batch& b)
@@ -229,7 +323,7 @@ void do_jobs(file_lists& lists, const job_batch& b)
 
 // Hands over the area's beginning, once: `header` of the listing's lines above its
 // first named line are shown.
-void hand_area(file_lists& lists, const dir_entry& entry, const area_summary& s, size_t header)
+void hand_area(file_lists& lists, std::size_t index, const dir_entry& entry, const area_summary& s, size_t header)
 {
     if (lists.area_handed)
         return;
@@ -238,6 +332,7 @@ void hand_area(file_lists& lists, const dir_entry& entry, const area_summary& s,
     job.what = list_job::kind::area;
     job.header_lines = header;
     job.no_new = entry.no_new;
+    job.area_index = index;
     add_job(lists.writer, job, title_of(entry), span_text(s, s.header));
 }
 
@@ -268,13 +363,21 @@ void hand_job(file_lists& lists, list_job::kind what)
 void open_lists(run_state& run, file_lists& lists)
 {
     const run_settings& s = run.cfg.settings;
-    if (!s.allfiles.empty())
-        open_list(run, lists, make_list("ALLFILES", s.allfiles, "All files"));
+    lists.bbsname = s.bbsname;
+    lists.made = made_text(run.started);
+    lists.anchors = anchors_of(run.cfg.dirs);
+    std::int32_t first_day = days_before(ymd_of_packed(run.curdate), s.newfiles_days);
+    std::string since;
+    append_ymd(since, first_day);
+    if (!s.allfiles.empty()) {
+        file_list l = make_list("ALLFILES", s.allfiles, "All files");
+        l.marks = !s.newfiles.empty();
+        l.mark_day = first_day;
+        l.new_since = since;
+        open_list(run, lists, std::move(l));
+    }
     if (!s.newfiles.empty()) {
-        std::int32_t first_day = days_before(ymd_of_packed(run.curdate), s.newfiles_days);
-        std::string heading = "New files since ";
-        append_ymd(heading, first_day);
-        file_list l = make_list("NEWFILES", s.newfiles, heading);
+        file_list l = make_list("NEWFILES", s.newfiles, "New files since " + since);
         l.master = false;
         l.first_day = first_day;
         open_list(run, lists, std::move(l));
@@ -293,15 +396,16 @@ bool area_listed(const file_lists& lists, const dir_entry& entry)
     return lists_wanted(lists) && !entry.hidden;
 }
 
-void begin_area(file_lists& lists, const dir_entry& entry, area_summary& s)
+void begin_area(file_lists& lists, std::size_t index, const dir_entry& entry, area_summary& s)
 {
     if (!area_listed(lists, entry))
         return;
     lists.area_handed = false;
+    lists.passing = index;
     // Told only of entries the lists show, once the listing's header is complete;
     // `s` outlives the pass.
-    s.on_final = [&lists, &entry, &s](const file_facts* facts, std::string_view name, std::string_view lines) {
-        hand_area(lists, entry, s, s.header_count);
+    s.on_final = [&lists, index, &entry, &s](const file_facts* facts, std::string_view name, std::string_view lines) {
+        hand_area(lists, index, entry, s, s.header_count);
         if (facts == nullptr)
             hand_comment(lists, lines);
         else
@@ -319,7 +423,7 @@ void add_area(file_lists& lists, const dir_entry& entry, const area_summary& s)
         hand_job(lists, list_job::kind::take_back);
         lists.area_handed = false;
     }
-    hand_area(lists, entry, s, header_lines(s));
+    hand_area(lists, lists.passing, entry, s, header_lines(s));
     for (size_t e = 0; e < s.entries.size(); ++e) {
         if (entry_shown(s, e)) {
             const summary_entry& shown = s.entries[e];
@@ -341,8 +445,9 @@ void finish_lists(run_state& run, file_lists& lists)
     for (file_list& l : lists.lists) {
         if (l.err != 0)
             continue;
-        l.format->end(l.pending, l.total);
+        l.format->end(l.pending, head_of(lists, l), l.total);
         write_pending(l);
+        write_contents(l);
         whole_start(l.file);
     }
     for (file_list& l : lists.lists) {

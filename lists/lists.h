@@ -21,11 +21,22 @@ struct file_list {
     bool master = true;         // every file, or only those of first_day and later
     std::int32_t first_day = 0;
     std::string heading;
+    // The master list marks the files the new-files list shows, where the run writes one:
+    // those of mark_day and later, in the areas that list does not leave out.
+    bool marks = false;
+    std::int32_t mark_day = 0;
+    std::string new_since;  // mark_day as YYYY-MM-DD
     file_place place;  // where the list's file is
     whole_file file;
     int err = 0;  // the first error that stops the list, or 0
     list_counts total;
     std::string pending;  // written by the formats, not yet handed to the file
+
+    // The table of contents is written last, into the room left for it after the
+    // list's beginning: where that is, how many bytes, and the areas shown so far.
+    std::uint64_t contents_at = 0;
+    size_t contents_room = 0;
+    std::vector<toc_area> contents;
 
     // The area being written: where its part begins (bytes written and pending),
     // whether the list leaves it out, whether its title is written, and what it holds
@@ -43,8 +54,15 @@ struct file_list {
 struct file_lists {
     std::vector<file_list> lists;
     bool area_handed = false;  // the passes' side: the area's beginning is handed over
+    std::size_t passing = 0;   // the passes' side: the area's place in the table
+
+    std::string bbsname;               // heads every list, or empty
+    std::string made;                  // "Made YYYY-MM-DD HH:MM", the run's start
+    std::vector<std::string> anchors;  // each area's anchor, by its place in the table
 
     // The area's beginning, written with its first file to show.
+    std::size_t area_index = 0;
+    bool area_new = true;  // the new-files list may show the area's files
     std::string area_title;
     std::string area_header;
     size_t area_header_lines = 0;
@@ -67,10 +85,10 @@ bool lists_wanted(const file_lists& lists);
 // Whether the lists show the area: not one for the staff, nor one a HIDE line names.
 bool area_listed(const file_lists& lists, const dir_entry& entry);
 
-// Begins an area's part of every list, and has the pass's summary `s` hand each
+// Begins the part of the area at `index` in the table in every list, and has the pass's summary `s` hand each
 // entry of the listing to the lists' writer as soon as it is known to stand there.
 // `entry` and `lists` must outlive the pass.
-void begin_area(file_lists& lists, const dir_entry& entry, area_summary& s);
+void begin_area(file_lists& lists, std::size_t index, const dir_entry& entry, area_summary& s);
 
 // Ends an area's part of every list, once its pass is over: what the pass did not
 // hand over as it read the listing is handed over now. Where it could not tell early

@@ -92,6 +92,7 @@ int run_driver(int argc, char** argv)
         return exit_no_config;
 
     run.curdate = reference_date(s.logfile);
+    run.started = dos_clock();
     if (!start_log(run))
         return exit_no_log;
     if (s.max)
@@ -104,9 +105,10 @@ int run_driver(int argc, char** argv)
 
     file_lists lists;
     open_lists(run, lists);
-    for (const dir_entry& entry : run.cfg.dirs) {
+    for (size_t i = 0; i < run.cfg.dirs.size(); ++i) {
+        const dir_entry& entry = run.cfg.dirs[i];
         area_summary summary;
-        begin_area(lists, entry, summary);
+        begin_area(lists, i, entry, summary);
         process_dir(run, entry, area_listed(lists, entry) ? &summary : nullptr);
         add_area(lists, entry, summary);
     }
