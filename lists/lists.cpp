@@ -11,13 +11,9 @@
 
 namespace {
 
-bool is_html(std::string_view path)
+bool has_extension(std::string_view path, std::string_view ext)
 {
-    size_t dot = path.rfind('.');
-    if (dot == std::string_view::npos)
-        return false;
-    std::string_view ext = path.substr(dot);
-    return same_dos_name(ext, ".htm") || same_dos_name(ext, ".html");
+    return path.size() >= ext.size() && same_dos_name(path.substr(path.size() - ext.size()), ext);
 }
 
 file_list make_list(const char* keyword, const std::string& dos_path, std::string heading)
@@ -25,9 +21,31 @@ file_list make_list(const char* keyword, const std::string& dos_path, std::strin
     file_list l;
     l.keyword = keyword;
     l.dos_path = dos_path;
-    l.format = is_html(dos_path) ? &html_list : &text_list;
+    bool html = has_extension(dos_path, ".htm") || has_extension(dos_path, ".html");
+    l.format = html ? &html_list : &text_list;
+    l.zipped = has_extension(dos_path, ".zip");
     l.heading = std::move(heading);
     return l;
+}
+
+// The list's file: the text or the page itself, or a ZIP archive of the text, whose
+// bytes are counted as the text's.
+
+int open_file(const run_state& run, file_list& l, const std::string& host)
+{
+    if (l.zipped)
+        return zip_open(host, zip_entry_name(l.dos_path), run.started, l.archive);
+    return whole_open(host, l.file);
+}
+
+std::uint64_t written_of(const file_list& l)
+{
+    return l.zipped ? l.archive.text : l.file.written;
+}
+
+int file_err(const file_list& l)
+{
+    return l.zipped ? l.archive.err : l.file.out.err;
 }
 
 // What of the run's own the list's file would replace, or empty when nothing.
@@ -84,7 +102,7 @@ void open_list(run_state& run, file_lists& lists, file_list l)
         return;
     }
     run.own_files.push_back(l.place);
-    l.err = whole_open(host, l.file);
+    l.err = open_file(run, l, host);
     l.format->begin(l.pending, head_of(lists, l));
     // Room for the table of contents of every area the list may show, with the
     // longest counts there are: it is written into it once the counts are known.
@@ -96,7 +114,7 @@ void open_list(run_state& run, file_lists& lists, file_list l)
     }
     std::string room;
     l.format->contents(room, most);
-    l.contents_at = l.file.written + l.pending.size();
+    l.contents_at = written_of(l) + l.pending.size();
     l.contents_room = room.size();
     l.pending.append(room.size(), ' ');
     lists.lists.push_back(std::move(l));
@@ -155,10 +173,21 @@ constexpr size_t pending_limit = 256 * 1024;
 
 void write_pending(file_list& l)
 {
-    whole_write(l.file, l.pending);
+    if (l.zipped)
+        zip_write(l.archive, l.pending);
+    else
+        whole_write(l.file, l.pending);
     l.pending.clear();
     if (l.err == 0)
-        l.err = l.file.out.err;
+        l.err = file_err(l);
+}
+
+// What the formats wrote goes to the file in pieces. A ZIP archive, deflated as it
+// is written, cannot take back an area: it gets each area's part whole, at its end.
+void write_some(file_list& l)
+{
+    if (l.pending.size() >= pending_limit && !l.zipped)
+        write_pending(l);
 }
 
 // Whether the list takes a file of this date: the new-files list only a new one.
@@ -183,7 +212,7 @@ void begin_area_part(file_lists& lists, const job_batch& b, const list_job& job)
     lists.area_header = more_text(b, job);
     lists.area_header_lines = job.header_lines;
     for (file_list& l : lists.lists) {
-        l.area_at = l.file.written + l.pending.size();
+        l.area_at = written_of(l) + l.pending.size();
         l.area_skipped = !l.master && job.no_new;
         lists.area_new = !job.no_new;
         l.area_open = false;
@@ -218,8 +247,7 @@ void write_entry(file_lists& lists, const job_batch& b, const list_job& job)
         l.format->file(l.pending, first_text(b, job), job.facts, mark, more_text(b, job));
         ++l.area.files;
         l.area.bytes += job.facts.size;
-        if (l.pending.size() >= pending_limit)
-            write_pending(l);
+        write_some(l);
     }
 }
 
@@ -246,8 +274,8 @@ void write_comment(file_lists& lists, const job_batch& b, const list_job& job)
 
 void take_back_area(file_list& l)
 {
-    if (l.area_at >= l.file.written) {
-        l.pending.resize(static_cast<size_t>(l.area_at - l.file.written));
+    if (l.area_at >= written_of(l)) {
+        l.pending.resize(static_cast<size_t>(l.area_at - written_of(l)));
     } else {
         l.pending.clear();
         whole_rewind(l.file, l.area_at);
@@ -448,11 +476,16 @@ void finish_lists(run_state& run, file_lists& lists)
         l.format->end(l.pending, head_of(lists, l), l.total);
         write_pending(l);
         write_contents(l);
-        whole_start(l.file);
+        if (l.zipped)
+            zip_start(l.archive);
+        else
+            whole_start(l.file);
     }
     for (file_list& l : lists.lists) {
         if (l.err == 0)
-            l.err = whole_commit(l.file);
+            l.err = l.zipped ? zip_commit(l.archive) : whole_commit(l.file);
+        else if (l.zipped)
+            zip_drop(l.archive);
         else
             whole_drop(l.file);
         if (l.err == 0)

@@ -9,6 +9,7 @@
 
 #include "dos/place.h"
 #include "dos/whole_file.h"
+#include "dos/zip_file.h"
 #include "lists/format.h"
 #include "lists/writer.h"
 #include "listing/summary.h"
@@ -27,7 +28,9 @@ struct file_list {
     std::int32_t mark_day = 0;
     std::string new_since;  // mark_day as YYYY-MM-DD
     file_place place;  // where the list's file is
+    bool zipped = false;  // a ZIP archive of the text list, in `archive`; else the list is `file`
     whole_file file;
+    zip_file archive;
     int err = 0;  // the first error that stops the list, or 0
     list_counts total;
     std::string pending;  // written by the formats, not yet handed to the file
