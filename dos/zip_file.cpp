@@ -51,7 +51,7 @@ bool begin_archive(zip_file& z, const std::string& entry_name, std::time_t when)
         return false;
     archive* a = z.writer.get();
     if (archive_write_set_format_zip(a) != ARCHIVE_OK ||
-        archive_write_set_options(a, "zip:compression=deflate,zip:!zip64") != ARCHIVE_OK ||
+        archive_write_set_options(a, "zip:compression=deflate,zip:compression-level=2,zip:!zip64") != ARCHIVE_OK ||
         archive_write_set_bytes_per_block(a, 0) != ARCHIVE_OK ||
         archive_write_open2(a, z.packed.get(), nullptr, take_packed, nullptr, nullptr) != ARCHIVE_OK)
         return false;

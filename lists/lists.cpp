@@ -31,21 +31,60 @@ file_list make_list(const char* keyword, const std::string& dos_path, std::strin
 // The list's file: the text or the page itself, or a ZIP archive of the text, whose
 // bytes are counted as the text's.
 
-int open_file(const run_state& run, file_list& l, const std::string& host)
+int open_file(const run_state& run, file_list& l)
 {
-    if (l.zipped)
-        return zip_open(host, zip_entry_name(l.dos_path), run.started, l.archive);
-    return whole_open(host, l.file);
+    if (!l.zipped)
+        return whole_open(l.host, l.file);
+    size_t slash = l.host.rfind('/');
+    int err = scratch_open(slash == std::string::npos ? std::string() : l.host.substr(0, slash + 1), l.mirror);
+    return err != 0 ? err : zip_open(l.host, zip_entry_name(l.dos_path), run.started, l.archive);
 }
 
 std::uint64_t written_of(const file_list& l)
 {
-    return l.zipped ? l.archive.text : l.file.written;
+    return l.zipped ? l.mirror.size : l.file.written;
 }
 
 int file_err(const file_list& l)
 {
-    return l.zipped ? l.archive.err : l.file.out.err;
+    return l.zipped ? l.mirror.err : l.file.out.err;
+}
+
+void deflate_batch(file_list& l, const job_batch& b)
+{
+    zip_write(l.archive, b.text);
+}
+
+// The archive made anew from the mirror, where an area was taken back from it.
+int rebuild_archive(const run_state& run, file_list& l)
+{
+    zip_drop(l.archive);
+    if (int err = zip_open(l.host, zip_entry_name(l.dos_path), run.started, l.archive); err != 0)
+        return err;
+    constexpr size_t piece = 1024 * 1024;
+    std::string text;
+    for (std::uint64_t at = 0; at < l.mirror.size && l.archive.err == 0; at += text.size()) {
+        if (int err = scratch_read(l.mirror, at, piece, text); err != 0 || text.empty())
+            return err != 0 ? err : EIO;
+        zip_write(l.archive, text);
+    }
+    return l.archive.err;
+}
+
+void drop_archive(file_list& l)
+{
+    if (l.deflater)
+        stop_writer(*l.deflater);
+    zip_drop(l.archive);
+}
+
+// Ends a ZIP list's text: what the deflater has is deflated.
+int finish_archive(const run_state& run, file_list& l)
+{
+    stop_writer(*l.deflater);
+    if (l.rebuild)
+        return rebuild_archive(run, l);
+    return l.archive.err;
 }
 
 // What of the run's own the list's file would replace, or empty when nothing.
@@ -102,7 +141,8 @@ void open_list(run_state& run, file_lists& lists, file_list l)
         return;
     }
     run.own_files.push_back(l.place);
-    l.err = open_file(run, l, host);
+    l.host = host;
+    l.err = open_file(run, l);
     l.format->begin(l.pending, head_of(lists, l));
     // Room for the table of contents of every area the list may show, with the
     // longest counts there are: it is written into it once the counts are known.
@@ -173,20 +213,22 @@ constexpr size_t pending_limit = 256 * 1024;
 
 void write_pending(file_list& l)
 {
-    if (l.zipped)
-        zip_write(l.archive, l.pending);
-    else
+    if (!l.zipped) {
         whole_write(l.file, l.pending);
+    } else {
+        scratch_write(l.mirror, l.pending);
+        if (!l.rebuild)
+            add_job(*l.deflater, list_job{}, {}, l.pending);
+    }
     l.pending.clear();
     if (l.err == 0)
         l.err = file_err(l);
 }
 
-// What the formats wrote goes to the file in pieces. A ZIP archive, deflated as it
-// is written, cannot take back an area: it gets each area's part whole, at its end.
+// What the formats wrote goes to the file in pieces.
 void write_some(file_list& l)
 {
-    if (l.pending.size() >= pending_limit && !l.zipped)
+    if (l.pending.size() >= pending_limit)
         write_pending(l);
 }
 
@@ -276,6 +318,10 @@ void take_back_area(file_list& l)
 {
     if (l.area_at >= written_of(l)) {
         l.pending.resize(static_cast<size_t>(l.area_at - written_of(l)));
+    } else if (l.zipped) {
+        l.pending.clear();
+        scratch_truncate(l.mirror, l.area_at);
+        l.rebuild = true;
     } else {
         l.pending.clear();
         whole_rewind(l.file, l.area_at);
@@ -410,6 +456,13 @@ void open_lists(run_state& run, file_lists& lists)
         l.first_day = first_day;
         open_list(run, lists, std::move(l));
     }
+    // Each list stays where it is from here on.
+    for (file_list& l : lists.lists) {
+        if (l.zipped && l.err == 0) {
+            l.deflater = std::make_unique<list_writer>();
+            start_writer(*l.deflater, [&l](const job_batch& b) { deflate_batch(l, b); });
+        }
+    }
     if (lists_wanted(lists))
         start_writer(lists.writer, [&lists](const job_batch& b) { do_jobs(lists, b); });
 }
@@ -476,16 +529,16 @@ void finish_lists(run_state& run, file_lists& lists)
         l.format->end(l.pending, head_of(lists, l), l.total);
         write_pending(l);
         write_contents(l);
-        if (l.zipped)
-            zip_start(l.archive);
-        else
+        if (!l.zipped)
             whole_start(l.file);
+        else if ((l.err = finish_archive(run, l)) == 0)
+            zip_start(l.archive);
     }
     for (file_list& l : lists.lists) {
         if (l.err == 0)
             l.err = l.zipped ? zip_commit(l.archive) : whole_commit(l.file);
         else if (l.zipped)
-            zip_drop(l.archive);
+            drop_archive(l);
         else
             whole_drop(l.file);
         if (l.err == 0)
