@@ -33,16 +33,22 @@ std::time_t local_time(int year, int month, int day, int hour, int minute, int s
 // A run over areas in a temporary directory, aged against a log dated `ref`.
 struct lists_test {
     temp_dir t;
+    std::time_t before = 0, after = 0;  // the clock around the last run
 
     run_result run(const std::string& cfg_lines, std::time_t ref = local_noon(2024, 3, 27),
                    const run_options& opt = {})
     {
         write_file(t / "ZORVANE.CFG", crlf("LOG ZORVANE.LOG\nNEWLOG\n" + cfg_lines));
         write_file(t / "ZORVANE.LOG", "", ref);
-        return run_zorvane(t.path, {}, opt);
+        before = std::time(nullptr);
+        run_result r = run_zorvane(t.path, {}, opt);
+        after = std::time(nullptr);
+        return r;
     }
     std::vector<std::string> log() const { return log_lines(t / "ZORVANE.LOG"); }
     std::string file(const std::string& rel) const { return read_file(t / rel); }
+    // A list the last run wrote, with the time it was made fixed.
+    std::string list(const std::string& rel) const { return made_fixed(file(rel), before, after); }
     // The names in a directory that begin with a dot: temporary files left behind.
     std::vector<std::string> hidden(const std::string& rel) const
     {
@@ -79,18 +85,20 @@ void make_two_areas(const temp_dir& t)
 
 const std::string two_areas_cfg = "DIR 30 Utilities for DOS A\nDIR 30 B\n";
 
+// The beginning of a master list without a board's name.
+const std::string made_head = std::string(made_fixed_text) + "\n\n";
+
 const std::string area_a_head = "Utilities for DOS\n"
                                 "=================\n"
                                 "  ---- Utilities ----\n"
                                 "\n";
-const std::string tools_entry = "TOOLS.ZIP             6 2024-03-20  Tools, release 2\n"
-                                "                                    with a manual\n";
+const std::string tools_entry = list_row("TOOLS.ZIP", "6", "2024-03-20", "Tools, release 2\nwith a manual");
 // Shown as the directory spells it.
-const std::string readme_entry = "readme.txt          812 2023-11-02  About this area\n";
-const std::string newup_entry = "NEWUP.ZIP            11 2024-03-25  Description missing\n";
+const std::string readme_entry = list_row("readme.txt", "812", "2023-11-02", "About this area");
+const std::string newup_entry = list_row("NEWUP.ZIP", "11", "2024-03-25", "Description missing");
 const std::string area_b = "B\\\n"
-                           "==\n"
-                           "X.ZIP                 1 2024-03-10  x desc\n"
+                           "==\n" +
+                           list_row("X.ZIP", "1", "2024-03-10", "x desc") +
                            "\n"
                            "1 file, 1 byte\n"
                            "\n";
@@ -119,7 +127,7 @@ TEST(Lists, TheMasterListShowsTheListingThatStandsAfterThePass)
         make_two_areas(l.t);
         run_result r = l.run(std::string(c.switches) + "ALLFILES ALL.TXT\n" + two_areas_cfg);
         ASSERT_EQ(r.exit_code, 0) << r.err;
-        EXPECT_EQ(l.file("ALL.TXT"), crlf(area_a_head + c.area_a + "\n" + area_b + c.total + "\n"));
+        EXPECT_EQ(l.list("ALL.TXT"), crlf(made_head + area_a_head + c.area_a + "\n" + area_b + c.total + "\n"));
         std::string counts = std::string(c.total).substr(7);
         EXPECT_EQ(lines_with(l.log(), "~ ALLFILES"),
                   std::vector<std::string>{"~ ALLFILES list written to ALL.TXT: " + counts + "."});
@@ -138,7 +146,9 @@ TEST(Lists, NewFilesCountRealCalendarDaysBackFromTheReferenceDate)
     write_file(l.t / "A/FILES.BBS", l.file("A/FILES.BBS") + crlf("OLD.ZIP       the day before\n"));
     ASSERT_EQ(l.run("NEWFILES 7 NEW.TXT\nDIR 0 Utilities for DOS A\nDIR 0 B\n").exit_code, 0);
     // B has no new file and is left out.
-    EXPECT_EQ(l.file("NEW.TXT"), crlf("New files since 2024-03-20\n"
+    EXPECT_EQ(l.list("NEW.TXT"), crlf(std::string(made_fixed_text) +
+                                      "\n"
+                                      "New files since 2024-03-20\n"
                                       "\n" +
                                       area_a_head + tools_entry +
                                       "\n"
@@ -161,7 +171,9 @@ TEST(Lists, NewFilesCountRealCalendarDaysBackFromTheReferenceDate)
     };
     for (const auto& f : firsts) {
         ASSERT_EQ(l.run(std::string("NEWFILES ") + f.days + " NEW.TXT\nDIR 0 B\n", f.ref).exit_code, 0);
-        EXPECT_EQ(split_lines(l.file("NEW.TXT")).front(), std::string("New files since ") + f.since);
+        std::vector<std::string> lines = split_lines(l.list("NEW.TXT"));
+        lines.resize(3);
+        EXPECT_EQ(lines, (std::vector<std::string>{made_fixed_text, std::string("New files since ") + f.since, ""}));
     }
 }
 
@@ -188,15 +200,16 @@ TEST(Lists, TheListsOwnFilesAreNoFilesOfAnArea)
     for (const char* mark : {"- ", "* ", "+ "})
         EXPECT_TRUE(lines_with(l.log(), mark).empty()) << mark;
     EXPECT_EQ(l.file("AREA/FILES.BBS"), crlf("ALLFILES.TXT  All the files of this BBS\nA.ZIP         a\n"));
-    EXPECT_EQ(l.file("AREA/allfiles.txt"), crlf("AREA\\\n"
-                                                "=====\n"
-                                                "A.ZIP                 1 2024-03-20  a\n"
+    EXPECT_EQ(l.list("AREA/allfiles.txt"), crlf(made_head +
+                                                "AREA\\\n"
+                                                "=====\n" +
+                                                list_row("A.ZIP", "1", "2024-03-20", "a") +
                                                 "\n"
                                                 "1 file, 1 byte\n"
                                                 "\n"
                                                 "OTHER\\\n"
-                                                "======\n"
-                                                "ALLFILES.TXT          6 2024-03-20  Description missing\n"
+                                                "======\n" +
+                                                list_row("ALLFILES.TXT", "6", "2024-03-20", "Description missing") +
                                                 "\n"
                                                 "1 file, 6 bytes\n"
                                                 "\n"
@@ -540,7 +553,7 @@ TEST(Lists, AListingThatIsNotReplacedIsShownAsItStands)
     ::chmod((l.t / "A/FILES.BBS").c_str(), 0444);
     ASSERT_EQ(l.run("WRITE\nADOPT\nALLFILES ALL.TXT\n" + two_areas_cfg).exit_code, 0);
     EXPECT_EQ(lines_with(l.log(), "! Unable to replace A\\FILES.BBS").size(), 1u);
-    EXPECT_EQ(l.file("ALL.TXT"), crlf(area_a_head + tools_entry + readme_entry +
+    EXPECT_EQ(l.list("ALL.TXT"), crlf(made_head + area_a_head + tools_entry + readme_entry +
                                       "\n2 files, 818 bytes\n\n"
                                       "B\\\n"
                                       "==\n"
@@ -564,7 +577,7 @@ TEST(Lists, AnAreaWrittenEarlyIsTakenBackWhenItsListingChangesOrFails)
         return "F" + n + ".ZIP";
     };
     auto entry_of = [](const std::string& name, const std::string& desc) {
-        return name + std::string(12 - name.size(), ' ') + "          1 2024-03-20  " + desc + "\n";
+        return list_row(name, "1", "2024-03-20", desc);
     };
     const char* added = "F00001.ZIP  A new description\r\n";
     const char* failed = "\n0 files, 0 bytes\n";
@@ -578,10 +591,10 @@ TEST(Lists, AnAreaWrittenEarlyIsTakenBackWhenItsListingChangesOrFails)
         std::string total;
         const char* message;  // the log's line for a failed read
     } cases[] = {
-        {"a line added for a listed file", "", added, nullptr, "", "Total: 20001 files, 20001 bytes in 2 areas\n",
-         nullptr},
+        {"a line added for a listed file", "", added, nullptr, "",
+         "Total: 20,001 files, 20,001 bytes (20 KiB) in 2 areas\n", nullptr},
         {"a line added for a listed file, WRITE", "WRITE\n", added, nullptr, "",
-         "Total: 20001 files, 20001 bytes in 2 areas\n", nullptr},
+         "Total: 20,001 files, 20,001 bytes (20 KiB) in 2 areas\n", nullptr},
         {"a read that fails", "", nullptr, "read:2:8", failed, "Total: 1 file, 1 byte in 2 areas\n",
          "! Unable to read A\\FILES.BBS file"},
         {"a line added, and the listing's read for the lists fails", "", added, "read:5:1", failed,
@@ -592,8 +605,7 @@ TEST(Lists, AnAreaWrittenEarlyIsTakenBackWhenItsListingChangesOrFails)
         if (i != 1)
             cases[0].area += entry_of(name_of(i), "description " + std::to_string(i));
     }
-    cases[0].area += entry_of(name_of(1), "A new description") + "\n" + std::to_string(files) + " files, " +
-                     std::to_string(files) + " bytes\n";
+    cases[0].area += entry_of(name_of(1), "A new description") + "\n20,000 files, 20,000 bytes (20 KiB)\n";
     cases[1].area = cases[0].area;
 
     for (const auto& c : cases) {
@@ -622,7 +634,7 @@ TEST(Lists, AnAreaWrittenEarlyIsTakenBackWhenItsListingChangesOrFails)
         if (c.message != nullptr && !warnings.empty()) {
             EXPECT_EQ(warnings[0].rfind(c.message, 0), 0u) << warnings[0];
         }
-        EXPECT_EQ(l.file("ALL.TXT"), crlf("A\\\n==\n" + c.area + "\n" + area_b + c.total));
+        EXPECT_EQ(l.list("ALL.TXT"), crlf(made_head + "A\\\n==\n" + c.area + "\n" + area_b + c.total));
         EXPECT_TRUE(l.hidden(".").empty());
     }
 }
@@ -656,9 +668,10 @@ TEST(Lists, AListingChangedAfterTheCopyIsShownAsItStands)
         std::string cfg = std::string(c.switches) + "ALLFILES ALL.TXT\nDIR 30 B\n";
         ASSERT_EQ(l.run(cfg, local_noon(2024, 3, 27), opt).exit_code, 0);
         EXPECT_EQ(l.file("B/FILES.BBS"), before + "X.ZIP  x desc, corrected\r\n");
-        EXPECT_EQ(l.file("ALL.TXT"), crlf("B\\\n"
-                                          "==\n"
-                                          "X.ZIP                 1 2024-03-10  x desc, corrected\n"
+        EXPECT_EQ(l.list("ALL.TXT"), crlf(made_head +
+                                          "B\\\n"
+                                          "==\n" +
+                                          list_row("X.ZIP", "1", "2024-03-10", "x desc, corrected") +
                                           "\n"
                                           "1 file, 1 byte\n"
                                           "\n"
@@ -675,14 +688,15 @@ TEST(Lists, ASizeWiderThanItsFieldWidensIt)
     ASSERT_EQ(::truncate((l.t / "AREA/BIG.ISO").c_str(), 12345678901), 0);  // sparse: no disk used
     set_mtime(l.t / "AREA/BIG.ISO", local_noon(2024, 3, 20));
     ASSERT_EQ(l.run("ALLFILES ALL.TXT\nDIR 30 AREA\n").exit_code, 0);
-    EXPECT_EQ(l.file("ALL.TXT"), crlf("AREA\\\n"
+    EXPECT_EQ(l.list("ALL.TXT"), crlf(made_head +
+                                      "AREA\\\n"
                                       "=====\n"
-                                      "BIG.ISO      12345678901 2024-03-20  a whole disc\n"
-                                      "SMALL.ZIP             1 2024-03-20  small\n"
+                                      "BIG.ISO      12,345,678,901 2024-03-20  a whole disc\n"
+                                      "SMALL.ZIP                1 2024-03-20  small\n"
                                       "\n"
-                                      "2 files, 12345678902 bytes\n"
+                                      "2 files, 12,345,678,902 bytes (11 GiB)\n"
                                       "\n"
-                                      "Total: 2 files, 12345678902 bytes in 1 area\n"));
+                                      "Total: 2 files, 12,345,678,902 bytes (11 GiB) in 1 area\n"));
 }
 
 // Last-write times far from now: past 2262, where nanoseconds since 1970 overflow 64
@@ -720,11 +734,11 @@ TEST(Lists, FarDatesShowAsTheFirstOrLastDateAndNeverWrap)
         if (f.beyond_ext4 && !far_kept)
             continue;
         write_file(t / "A/" + f.name, "x", f.mtime);
-        std::string name = f.name;
-        std::string line = name + std::string(12 - name.size() + 10, ' ') + "1 " + f.shown + "  Description missing\n";
-        all += line;
-        if (std::string(f.shown) >= "2024-03-20")
-            fresh += line;
+        // The master list marks the files the new-files list shows.
+        bool is_new = std::string(f.shown) >= "2024-03-20";
+        all += list_row(f.name, "1", f.shown, "Description missing", is_new ? '*' : ' ');
+        if (is_new)
+            fresh += list_row(f.name, "1", f.shown, "Description missing");
     }
     // The listing is dated so too: WRITE compares its time before it replaces it.
     write_file(t / "A/FILES.BBS", "", far_kept ? 70000000000000 : local_noon(2300, 6, 1));
@@ -762,11 +776,12 @@ TEST(Lists, MaximusAreasAreTitledByTheirDescLines)
                                      "\tDownload G\n"
                                      "End FileArea\n"));
     ASSERT_EQ(l.run("MAX MAX.CTL\nALLFILES ALL.TXT\n").exit_code, 0);
-    std::vector<std::string> list = split_lines(l.file("ALL.TXT"));
-    ASSERT_GE(list.size(), 8u);
-    EXPECT_EQ(std::vector<std::string>(list.begin(), list.begin() + 3),
-              (std::vector<std::string>{"Utilities and tools", "===================", "U.ZIP                 1 2024-03-20  u"}));
-    EXPECT_EQ(list[6], "G\\");
+    std::vector<std::string> list = split_lines(l.list("ALL.TXT"));
+    ASSERT_GE(list.size(), 10u);
+    EXPECT_EQ(std::vector<std::string>(list.begin(), list.begin() + 5),
+              (std::vector<std::string>{made_fixed_text, "", "Utilities and tools", "===================",
+                                        "U.ZIP                    1 2024-03-20  u"}));
+    EXPECT_EQ(list[8], "G\\");
 }
 
 namespace {
@@ -809,6 +824,35 @@ std::string tr(const std::string& name, const std::string& size, const std::stri
     return "<tr><td>" + name + "</td><td>" + size + "</td><td>" + date + "</td><td>" + desc + "</td></tr>";
 }
 
+// A number as the lists write it, a comma between each three digits.
+std::string grouped(std::uint64_t n)
+{
+    std::string digits = std::to_string(n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+// Bytes of 1 KiB or more in the largest unit they reach: to a tenth below ten units,
+// to the whole unit from ten up, each rounded half up.
+std::string in_units(std::uint64_t bytes)
+{
+    const char* const units[] = {"KiB", "MiB", "GiB", "TiB"};
+    std::uint64_t unit = 1024;
+    size_t u = 0;
+    while (bytes >= unit * 1024 && u + 1 < std::size(units)) {
+        unit *= 1024;
+        ++u;
+    }
+    std::uint64_t tenths = (bytes * 10 + unit / 2) / unit;
+    if (tenths >= 100)
+        return std::to_string((bytes + unit / 2) / unit) + " " + units[u];
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " " + units[u];
+}
+
 }  // namespace
 
 TEST(Lists, TheWebPageReadsWellInABrowser)
@@ -821,26 +865,45 @@ TEST(Lists, TheWebPageReadsWellInABrowser)
                                             "           second \x01 line\n"
                                             "EVIL.ZIP   </td></tr></table><script>alert(1)</script>\n"));
     write_file(l.t / "AREA/TOOLS.ZIP", "tools!", local_noon(2024, 3, 20));
-    write_file(l.t / "AREA/EVIL.ZIP", "e", local_noon(2024, 3, 21));
-    ASSERT_EQ(l.run("ALLFILES ALL.HTM\nNEWFILES 7 NEW.html\nDIR 30 Tools & <Toys> AREA\n").exit_code, 0);
+    write_file(l.t / "AREA/EVIL.ZIP", std::string(1234, 'e'), local_noon(2024, 3, 21));
+    ASSERT_EQ(l.run("BBSNAME The <Board> & Co\nALLFILES ALL.HTM\nNEWFILES 7 NEW.html\nDIR 30 Tools & <Toys> AREA\n")
+                  .exit_code,
+              0);
 
-    std::string dom = rendered_dom(l.t / "ALL.HTM");
-    EXPECT_EQ(elements(dom, "title"), std::vector<std::string>{"<title>All files</title>"});
+    std::string dom = made_fixed(rendered_dom(l.t / "ALL.HTM"), l.before, l.after);
+    EXPECT_EQ(elements(dom, "title"), std::vector<std::string>{"<title>The &lt;Board&gt; &amp; Co: All files</title>"});
+    EXPECT_EQ(elements(dom, "h1"), std::vector<std::string>{"<h1>The &lt;Board&gt; &amp; Co</h1>"});
+    // The table of contents links the area's section.
+    EXPECT_EQ(elements(dom, "li"), std::vector<std::string>{"<li><a href=\"#area-area\">Tools &amp; &lt;Toys&gt;</a> "
+                                                            "2 files, 1,240 bytes (1.2 KiB)</li>"});
+    EXPECT_NE(dom.find("<section id=\"area-area\"><h2>"), std::string::npos) << dom;
     EXPECT_EQ(elements(dom, "h2"), std::vector<std::string>{"<h2>Tools &amp; &lt;Toys&gt;</h2>"});
     EXPECT_EQ(elements(dom, "pre"), std::vector<std::string>{"<pre>  ╔══╗ &lt;b&gt;Sysop's&lt;/b&gt; picks</pre>"});
+    // Both files are of the new-files list, and marked so.
     EXPECT_EQ(elements(dom, "tr"),
               (std::vector<std::string>{
                   "<tr><th>Name</th><th>Size</th><th>Date</th><th>Description</th></tr>",
-                  tr("TOOLS.ZIP", "6", "2024-03-20", "a &lt;b&gt; &amp; c ╔═╗ été \"q\" 'a'<br>second ☺ line"),
-                  tr("EVIL.ZIP", "1", "2024-03-21", "&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;&lt;script&gt;alert(1)&lt;/script&gt;"),
+                  tr("TOOLS.ZIP", "6", "2024-03-20 <em>new</em>",
+                     "a &lt;b&gt; &amp; c ╔═╗ été \"q\" 'a'<br>second ☺ line"),
+                  tr("EVIL.ZIP", "1,234", "2024-03-21 <em>new</em>",
+                     "&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;&lt;script&gt;alert(1)&lt;/script&gt;"),
               }));
-    EXPECT_EQ(elements(dom, "p"), (std::vector<std::string>{"<p>2 files, 7 bytes</p>",
-                                                            "<p>Total: 2 files, 7 bytes in 1 area</p>"}));
+    EXPECT_EQ(elements(dom, "p"),
+              (std::vector<std::string>{
+                  "<p class=\"made\">All files. " + std::string(made_fixed_text) + "</p>",
+                  "<p>2 files, 1,240 bytes (1.2 KiB)</p>",
+                  "<p>Total: 2 files, 1,240 bytes (1.2 KiB) in 1 area</p>",
+                  "<p>Files of the new-files list, those of 2024-03-20 or later, are marked new.</p>",
+              }));
     EXPECT_TRUE(elements(dom, "script").empty());
 
-    dom = rendered_dom(l.t / "NEW.html");
-    EXPECT_EQ(elements(dom, "h1"), std::vector<std::string>{"<h1>New files since 2024-03-20</h1>"});
+    dom = made_fixed(rendered_dom(l.t / "NEW.html"), l.before, l.after);
+    EXPECT_EQ(elements(dom, "title"),
+              std::vector<std::string>{"<title>The &lt;Board&gt; &amp; Co: New files since 2024-03-20</title>"});
+    EXPECT_EQ(elements(dom, "p").front(),
+              "<p class=\"made\">New files since 2024-03-20. " + std::string(made_fixed_text) + "</p>");
     EXPECT_EQ(elements(dom, "tr").size(), 3u);
+    EXPECT_EQ(dom.find("<em>"), std::string::npos) << dom;
 }
 
 TEST(Lists, BothListsInBothFormsOnARealArea)
@@ -896,18 +959,22 @@ TEST(Lists, BothListsInBothFormsOnARealArea)
         for (const auto& [name, unused] : listed) {
             SCOPED_TRACE(name);
             bool is_new = dates[name] == "2024-03-25";
-            std::string size = std::to_string(sizes[name]);
-            std::string prefix = spelled[name] + std::string(12 - name.size(), ' ') + " " +
-                                 std::string(10 - size.size(), ' ') + size + " " + dates[name] + "  ";
+            std::string size = grouped(sizes[name]);
+            // The row up to its date; the master list marks the new files.
+            std::string prefix = list_row(spelled[name], size, dates[name], "", text_all ? (is_new ? '*' : ' ') : 0);
+            prefix.pop_back();
             // In the text list: once, in columns, and only in the new-files list when new.
             bool text_shows = text_all || is_new;
             size_t at = text.find("\r\n" + prefix);
             EXPECT_EQ(at != std::string::npos, text_shows);
             if (at != std::string::npos) {
+                std::string after = text.substr(at + 2 + prefix.size(), 2);
+                EXPECT_TRUE(after == "  " || after == "\r\n") << after;
                 EXPECT_EQ(text.find("\r\n" + prefix, at + 1), std::string::npos);
             }
             // In the page: one row.
-            std::string cells = "<tr><td>" + spelled[name] + "</td><td>" + size + "</td>";
+            std::string cells = "<tr><td>" + spelled[name] + "</td><td>" + size + "</td><td>" + dates[name] +
+                                (!text_all && is_new ? " <em>new</em>" : "") + "</td>";
             size_t page_rows = std::count_if(rows.begin(), rows.end(),
                                              [&](const std::string& r) { return r.rfind(cells, 0) == 0; });
             EXPECT_EQ(page_rows, !text_all || is_new ? 1u : 0u);
@@ -918,11 +985,27 @@ TEST(Lists, BothListsInBothFormsOnARealArea)
                 fresh_bytes += sizes[name];
             }
         }
-        std::string all_total = "Total: " + std::to_string(files) + " files, " + std::to_string(bytes) + " bytes in 1 area";
-        std::string new_total =
-            "Total: " + std::to_string(fresh_files) + " files, " + std::to_string(fresh_bytes) + " bytes in 1 area";
-        EXPECT_EQ(split_lines(text).back(), text_all ? all_total : new_total);
-        EXPECT_EQ(elements(page, "p").back(), "<p>" + (text_all ? new_total : all_total) + "</p>");
+        std::string all_total = "Total: " + grouped(files) + " files, " + grouped(bytes) + " bytes (" + in_units(bytes) +
+                                ") in 1 area";
+        std::string new_total = "Total: " + grouped(fresh_files) + " files, " + grouped(fresh_bytes) + " bytes (" +
+                                in_units(fresh_bytes) + ") in 1 area";
+        // The master list ends by saying what it marks.
+        std::vector<std::string> lines = split_lines(text);
+        std::vector<std::string> paragraphs = elements(page, "p");
+        ASSERT_GE(lines.size(), 2u);
+        ASSERT_GE(paragraphs.size(), 2u);
+        if (text_all) {
+            EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+                      (std::vector<std::string>{
+                          all_total, "* marks the files of the new-files list: those of 2024-02-26 or later."}));
+            EXPECT_EQ(paragraphs.back(), "<p>" + new_total + "</p>");
+        } else {
+            EXPECT_EQ(lines.back(), new_total);
+            EXPECT_EQ(std::vector<std::string>(paragraphs.end() - 2, paragraphs.end()),
+                      (std::vector<std::string>{
+                          "<p>" + all_total + "</p>",
+                          "<p>Files of the new-files list, those of 2024-02-26 or later, are marked new.</p>"}));
+        }
         EXPECT_EQ(rows.size(), 1 + (text_all ? fresh_files : files));
     }
 }
