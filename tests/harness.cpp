@@ -242,9 +242,10 @@ std::string made_fixed(const std::string& list, std::time_t before, std::time_t 
         ADD_FAILURE() << "the list says " << stamps << " times when it was made:\n" << list;
         return list;
     }
-    EXPECT_GE(minute, minute_of(before) - 60) << list.substr(found, 21);
-    EXPECT_LE(minute, minute_of(after) + 60) << list.substr(found, 21);
-    return list.substr(0, found) + made_fixed_text + list.substr(found + 21);
+    const size_t stamp = std::string(made_fixed_text).size();
+    EXPECT_GE(minute, minute_of(before) - 60) << list.substr(found, stamp);
+    EXPECT_LE(minute, minute_of(after) + 60) << list.substr(found, stamp);
+    return list.substr(0, found) + made_fixed_text + list.substr(found + stamp);
 }
 
 std::string list_row(const std::string& name, const std::string& size, const std::string& date,

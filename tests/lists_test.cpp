@@ -1009,3 +1009,338 @@ TEST(Lists, BothListsInBothFormsOnARealArea)
         EXPECT_EQ(rows.size(), 1 + (text_all ? fresh_files : files));
     }
 }
+
+namespace {
+
+// The lines of a list that begin with `prefix`.
+std::vector<std::string> list_lines(const std::string& list, const std::string& prefix)
+{
+    return lines_with(split_lines(list), prefix);
+}
+
+// What stands between `open` and the next `close` in each of `lines`: the anchors of a
+// page's links and sections.
+std::vector<std::string> between(const std::vector<std::string>& lines, const std::string& open,
+                                 const std::string& close)
+{
+    std::vector<std::string> out;
+    for (const std::string& line : lines) {
+        size_t from = line.find(open);
+        if (from != std::string::npos)
+            out.push_back(line.substr(from + open.size(), line.find(close, from + open.size()) - from - open.size()));
+    }
+    return out;
+}
+
+}  // namespace
+
+// The board's name heads both lists in both forms: the text list underlines it above
+// the time it was made; the page is titled by it and its heading, and headed by it. It
+// is the whole text after the keyword and a blank, without the blanks around it, and
+// the keyword's first seven letters are compared in any case; a later line replaces an
+// earlier one.
+TEST(Lists, TheBoardsNameHeadsEveryList)
+{
+    struct {
+        const char* lines;
+        std::string name;       // as the text list shows it; empty for none
+        std::string page_name;  // as the page shows it
+    } cases[] = {
+        {"", "", ""},
+        {"BBSNAME   The Board  \n", "The Board", "The Board"},
+        {"bbsnames The Board\n", "The Board", "The Board"},
+        {"BBSNAME First Board\nBBSNAME Second Board\n", "Second Board", "Second Board"},
+        {"BBSNAME Caf\x82 <Z> & Co\n", "Caf\x82 <Z> & Co", "Café &lt;Z&gt; &amp; Co"},
+        {"BBSNAME\n", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        for (bool text_all : {true, false}) {
+            lists_test l;
+            make_two_areas(l.t);
+            std::string all = text_all ? "ALL.TXT" : "ALL.HTM", fresh = text_all ? "NEW.HTM" : "NEW.TXT";
+            const std::string lists = "ALLFILES " + all + "\nNEWFILES 7 " + fresh + "\n";
+            ASSERT_EQ(l.run(c.lines + lists + two_areas_cfg).exit_code, 0);
+            for (const std::string& list : {all, fresh}) {
+                SCOPED_TRACE(list);
+                bool master = list == all;
+                std::string heading = master ? "All files" : "New files since 2024-03-20";
+                std::string got = l.list(list);
+                if (list.find(".TXT") != std::string::npos) {
+                    std::string head = c.name.empty() ? "" : c.name + "\n" + std::string(c.name.size(), '=') + "\n";
+                    head += std::string(made_fixed_text) + "\n" + (master ? "" : heading + "\n") + "\n";
+                    EXPECT_EQ(got.substr(0, crlf(head).size()), crlf(head));
+                    continue;
+                }
+                const std::string& name = c.page_name;
+                EXPECT_EQ(list_lines(got, "<title>"),
+                          std::vector<std::string>{"<title>" + (name.empty() ? heading : name + ": " + heading) +
+                                                   "</title>"});
+                EXPECT_EQ(list_lines(got, "<h1>"), std::vector<std::string>{"<h1>" + (name.empty() ? heading : name) +
+                                                                             "</h1>"});
+                EXPECT_EQ(list_lines(got, "<p class=\"made\">"),
+                          std::vector<std::string>{"<p class=\"made\">" + (name.empty() ? "" : heading + ". ") +
+                                                   made_fixed_text + "</p>"});
+            }
+        }
+    }
+}
+
+// The page's table of contents names each area the page shows, with its counts, and
+// links it to the area's section; it follows the page's heading, and the room left for
+// it that it does not fill is a line of blanks. The new-files page names only the areas
+// it shows, and a page that shows none has no table of contents.
+TEST(Lists, ThePageListsItsAreasAndLinksEachToItsSection)
+{
+    lists_test l;
+    make_two_areas(l.t);
+    write_file(l.t / "C/FILES.BBS", crlf("GAME.ZIP  a game\n"));
+    write_file(l.t / "C/GAME.ZIP", std::string(1500, 'g'), local_noon(2024, 3, 25));
+    write_file(l.t / "D/FILES.BBS", crlf("SYSOP.ZIP  the sysop's\n"));
+    write_file(l.t / "D/SYSOP.ZIP", "s", local_noon(2024, 3, 25));
+    const std::string areas = two_areas_cfg + "DIR 30 Games & fun C\nDIR 30 D\n";
+    ASSERT_EQ(l.run("ALLFILES ALL.HTM\nNEWFILES 7 NEW.HTM\nHIDE D\n" + areas).exit_code, 0);
+    struct {
+        const char* list;
+        std::vector<std::string> items;
+    } pages[] = {
+        {"ALL.HTM",
+         {"<li><a href=\"#area-a\">Utilities for DOS</a> 2 files, 818 bytes</li>",
+          "<li><a href=\"#area-b\">B\\</a> 1 file, 1 byte</li>",
+          "<li><a href=\"#area-c\">Games &amp; fun</a> 1 file, 1,500 bytes (1.5 KiB)</li>"}},
+        {"NEW.HTM",
+         {"<li><a href=\"#area-a\">Utilities for DOS</a> 1 file, 6 bytes</li>",
+          "<li><a href=\"#area-c\">Games &amp; fun</a> 1 file, 1,500 bytes (1.5 KiB)</li>"}},
+    };
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.list);
+        std::vector<std::string> lines = split_lines(l.list(p.list));
+        auto nav = std::find(lines.begin(), lines.end(), "<nav>");
+        ASSERT_NE(nav, lines.end());
+        ASSERT_GT(nav - lines.begin(), 0);
+        EXPECT_EQ(nav[-1].rfind("<p class=\"made\">", 0), 0u) << nav[-1];
+        std::vector<std::string> toc = {"<nav>", "<ul>"};
+        toc.insert(toc.end(), p.items.begin(), p.items.end());
+        toc.insert(toc.end(), {"</ul>", "</nav>"});
+        ASSERT_GE(lines.end() - nav, static_cast<long>(toc.size() + 2));
+        EXPECT_EQ(std::vector<std::string>(nav, nav + toc.size()), toc);
+        const std::string& room = nav[toc.size()];
+        EXPECT_EQ(room.find_first_not_of(' '), std::string::npos) << room;
+        EXPECT_EQ(nav[toc.size() + 1].rfind("<section id=\"", 0), 0u) << nav[toc.size() + 1];
+        // Each link leads to a section, in the order they stand.
+        EXPECT_EQ(between(lines_with(lines, "<li>"), "href=\"#", "\""),
+                  between(lines_with(lines, "<section "), "id=\"", "\""));
+    }
+
+    ASSERT_EQ(l.run("NEWFILES 7 NEW.HTM\nDIR 30 B\n").exit_code, 0);
+    const std::string page = l.list("NEW.HTM");
+    EXPECT_EQ(page.find("<nav>"), std::string::npos) << page;
+    EXPECT_EQ(page.find("<li>"), std::string::npos) << page;
+    EXPECT_EQ(page.find("<section"), std::string::npos) << page;
+    EXPECT_EQ(split_lines(page).back(), "</html>");
+}
+
+// An area's anchor on the page comes from its path, so that a link to it stays when
+// areas are added before it: the path's letters in lower case and its digits, each run
+// of other bytes one '-', none at the end. Of areas whose paths give one anchor, the
+// second gets "-2", the third "-3".
+TEST(Lists, AnAreasAnchorComesFromItsPath)
+{
+    lists_test l;
+    for (const char* dir : {"A", "B", "files/util", "files-util", "Files_Util", "Up--Load.S"}) {
+        write_file(l.t / dir + "/FILES.BBS", crlf("F.ZIP  f\n"));
+        write_file(l.t / dir + "/F.ZIP", "f", local_noon(2024, 3, 20));
+    }
+    struct {
+        const char* dirs;
+        std::vector<std::string> anchors;
+    } runs[] = {
+        {"DIR 30 B\\\nDIR 30 files/util/\nDIR 30 Up--Load.S\\\n", {"area-b", "area-files-util", "area-up-load-s"}},
+        // An area added before each: the others keep their anchors.
+        {"DIR 30 A\nDIR 30 B\\\nDIR 30 files-util\nDIR 30 files/util/\nDIR 30 Up--Load.S\\\nDIR 30 Files_Util\n",
+         {"area-a", "area-b", "area-files-util", "area-files-util-2", "area-up-load-s", "area-files-util-3"}},
+    };
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.dirs);
+        ASSERT_EQ(l.run(std::string("ALLFILES ALL.HTM\n") + r.dirs).exit_code, 0);
+        std::vector<std::string> lines = split_lines(l.file("ALL.HTM"));
+        EXPECT_EQ(between(lines_with(lines, "<section "), "id=\"", "\""), r.anchors);
+        EXPECT_EQ(between(lines_with(lines, "<li>"), "href=\"#", "\""), r.anchors);
+    }
+}
+
+// A master list written by a run that writes the new-files list too marks the files
+// that list shows: those of its first day and later, in the areas it does not leave
+// out, as a Maximus area of Type NoNew. The text list marks them in a column of their
+// own and says so at its end, the page in their date cells. Neither the new-files list
+// nor a master list without one marks anything.
+TEST(Lists, TheMasterListMarksTheFilesOfTheNewFilesList)
+{
+    lists_test l;
+    make_two_areas(l.t);
+    write_file(l.t / "A/OLD.ZIP", "old", local_noon(2024, 3, 19));  // the day before the first
+    write_file(l.t / "A/FILES.BBS", l.file("A/FILES.BBS") + crlf("OLD.ZIP       the day before\n"));
+    write_file(l.t / "SHELF/FILES.BBS", crlf("DISC.ZIP  on the shelf\n"));
+    write_file(l.t / "SHELF/DISC.ZIP", "disc", local_noon(2024, 3, 25));
+    write_file(l.t / "MAX.CTL",
+               crlf("FileArea Shelf\n Desc Older files\n Type NoNew\n Download SHELF\nEnd FileArea\n"));
+    const std::string areas = two_areas_cfg + "MAX MAX.CTL\n";
+    // The master list's text with the column of marks, or without.
+    auto all_text = [](bool marks) {
+        auto m = [&](char c) { return marks ? c : '\0'; };
+        return crlf(made_head + area_a_head +
+                    list_row("TOOLS.ZIP", "6", "2024-03-20", "Tools, release 2\nwith a manual", m('*')) +
+                    list_row("readme.txt", "812", "2023-11-02", "About this area", m(' ')) +
+                    list_row("OLD.ZIP", "3", "2024-03-19", "the day before", m(' ')) +
+                    "\n"
+                    "3 files, 821 bytes\n"
+                    "\n"
+                    "B\\\n"
+                    "==\n" +
+                    list_row("X.ZIP", "1", "2024-03-10", "x desc", m(' ')) +
+                    "\n"
+                    "1 file, 1 byte\n"
+                    "\n"
+                    "Older files\n"
+                    "===========\n" +
+                    list_row("DISC.ZIP", "4", "2024-03-25", "on the shelf", m(' ')) +
+                    "\n"
+                    "1 file, 4 bytes\n"
+                    "\n"
+                    "Total: 5 files, 826 bytes in 3 areas\n" +
+                    (marks ? "* marks the files of the new-files list: those of 2024-03-20 or later.\n" : ""));
+    };
+    const std::string new_text = crlf(std::string(made_fixed_text) +
+                                      "\n"
+                                      "New files since 2024-03-20\n"
+                                      "\n" +
+                                      area_a_head +
+                                      list_row("TOOLS.ZIP", "6", "2024-03-20", "Tools, release 2\nwith a manual") +
+                                      "\n"
+                                      "1 file, 6 bytes\n"
+                                      "\n"
+                                      "Total: 1 file, 6 bytes in 1 area\n");
+    ASSERT_EQ(l.run("ALLFILES ALL.TXT\nNEWFILES 7 NEW.TXT\n" + areas).exit_code, 0);
+    EXPECT_EQ(l.list("ALL.TXT"), all_text(true));
+    EXPECT_EQ(l.list("NEW.TXT"), new_text);
+    ASSERT_EQ(l.run("ALLFILES ALL.TXT\n" + areas).exit_code, 0);
+    EXPECT_EQ(l.list("ALL.TXT"), all_text(false));
+
+    const std::string legend = "<p>Files of the new-files list, those of 2024-03-20 or later, are marked new.</p>";
+    ASSERT_EQ(l.run("ALLFILES ALL.HTM\nNEWFILES 7 NEW.HTM\n" + areas).exit_code, 0);
+    std::string page = l.file("ALL.HTM");
+    EXPECT_EQ(list_lines(page, "<tr><td>"),
+              (std::vector<std::string>{
+                  "<tr><td>TOOLS.ZIP</td><td>6</td><td>2024-03-20 <em>new</em></td>"
+                  "<td>Tools, release 2<br>with a manual</td></tr>",
+                  "<tr><td>readme.txt</td><td>812</td><td>2023-11-02</td><td>About this area</td></tr>",
+                  "<tr><td>OLD.ZIP</td><td>3</td><td>2024-03-19</td><td>the day before</td></tr>",
+                  "<tr><td>X.ZIP</td><td>1</td><td>2024-03-10</td><td>x desc</td></tr>",
+                  "<tr><td>DISC.ZIP</td><td>4</td><td>2024-03-25</td><td>on the shelf</td></tr>",
+              }));
+    EXPECT_EQ(list_lines(page, "<p>").back(), legend);
+    const std::string new_page = l.file("NEW.HTM");
+    ASSERT_EQ(l.run("ALLFILES ALL.HTM\n" + areas).exit_code, 0);
+    for (const std::string& unmarked : {new_page, l.file("ALL.HTM")}) {
+        EXPECT_EQ(unmarked.find("<em>"), std::string::npos) << unmarked;
+        EXPECT_EQ(unmarked.find(legend), std::string::npos) << unmarked;
+        EXPECT_NE(unmarked.find("<td>2024-03-20</td>"), std::string::npos) << unmarked;
+    }
+}
+
+// Sizes and counts have a comma between each three digits; the counts give the bytes
+// in the largest unit they reach from 1 KiB up as well, to a tenth below ten units and
+// to the whole unit from ten up. A size wider than its column widens the row. The log
+// says the numbers bare.
+TEST(Lists, SizesAndCountsAreGroupedAndTheBytesGivenInUnits)
+{
+    struct {
+        std::uint64_t bytes;
+        const char* size;   // as the row shows it
+        const char* count;  // the area's count line
+    } sizes[] = {
+        {0, "0", "1 file, 0 bytes"},
+        {1, "1", "1 file, 1 byte"},
+        {999, "999", "1 file, 999 bytes"},
+        {1000, "1,000", "1 file, 1,000 bytes"},
+        {1023, "1,023", "1 file, 1,023 bytes"},
+        {1024, "1,024", "1 file, 1,024 bytes (1.0 KiB)"},
+        {10188, "10,188", "1 file, 10,188 bytes (9.9 KiB)"},
+        {10189, "10,189", "1 file, 10,189 bytes (10 KiB)"},
+        {124269, "124,269", "1 file, 124,269 bytes (121 KiB)"},
+        {1048576, "1,048,576", "1 file, 1,048,576 bytes (1.0 MiB)"},
+        {10200547328, "10,200,547,328", "1 file, 10,200,547,328 bytes (9.5 GiB)"},
+        {10737418240, "10,737,418,240", "1 file, 10,737,418,240 bytes (10 GiB)"},
+    };
+    const char* const total = "12 files, 20,939,162,837 bytes (20 GiB) in 12 areas";
+    lists_test l;
+    std::string dirs, text = made_head, rows, counts, items;
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+        std::string dir = "S" + std::to_string(10 + i), dir_anchor = "s" + std::to_string(10 + i);
+        write_file(l.t / dir + "/FILES.BBS", crlf("F.BIN  f\n"));
+        write_file(l.t / dir + "/F.BIN", "");
+        ASSERT_EQ(::truncate((l.t / dir + "/F.BIN").c_str(), static_cast<off_t>(sizes[i].bytes)), 0);  // sparse
+        set_mtime(l.t / dir + "/F.BIN", local_noon(2024, 3, 20));
+        dirs += "DIR 30 " + dir + "\n";
+        text += dir + "\\\n====\n" + list_row("F.BIN", sizes[i].size, "2024-03-20", "f") + "\n" + sizes[i].count +
+                "\n\n";
+        rows += std::string("<tr><td>F.BIN</td><td>") + sizes[i].size + "</td><td>2024-03-20</td><td>f</td></tr>\n";
+        counts += std::string("<p>") + sizes[i].count + "</p>\n";
+        items += "<li><a href=\"#area-" + dir_anchor + "\">" + dir + "\\</a> " + sizes[i].count + "</li>\n";
+    }
+    ASSERT_EQ(l.run("ALLFILES ALL.TXT\n" + dirs).exit_code, 0);
+    EXPECT_EQ(l.list("ALL.TXT"), crlf(text + "Total: " + total + "\n"));
+    EXPECT_EQ(lines_with(l.log(), "~ ALLFILES"),
+              std::vector<std::string>{"~ ALLFILES list written to ALL.TXT: 12 files, 20939162837 bytes in 12 areas."});
+
+    ASSERT_EQ(l.run("ALLFILES ALL.HTM\n" + dirs).exit_code, 0);
+    const std::string page = l.file("ALL.HTM");
+    EXPECT_EQ(list_lines(page, "<tr><td>"), split_lines(rows));
+    EXPECT_EQ(list_lines(page, "<p>"), split_lines(counts + "<p>Total: " + total + "</p>\n"));
+    EXPECT_EQ(list_lines(page, "<li>"), split_lines(items));
+}
+
+// No line of a text list ends in blanks or tabs, whatever the listing's lines end in:
+// a header, a comment, a description or a continuation line; a file without a
+// description has its row end at the date, with or without the column of marks.
+TEST(Lists, NoLineOfATextListEndsInABlank)
+{
+    lists_test l;
+    write_file(l.t / "A/FILES.BBS", crlf("  ---- Header ----  \t\n"
+                                         "A.ZIP\tdescription with a tab\t \n"
+                                         "  more  \t\n"
+                                         "B.ZIP   \n"
+                                         "  its second line  \n"
+                                         "--- Comment ---   \n"
+                                         "C.ZIP\n"));
+    write_file(l.t / "A/A.ZIP", "a", local_noon(2024, 3, 25));
+    write_file(l.t / "A/B.ZIP", "b", local_noon(2024, 3, 25));
+    write_file(l.t / "A/C.ZIP", "c", local_noon(2023, 3, 25));
+    ASSERT_EQ(l.run("BBSNAME The Board\nALLFILES ALL.TXT\nNEWFILES 7 NEW.TXT\nDIR 30 Title A\n").exit_code, 0);
+    const std::string head = "The Board\n=========\n" + std::string(made_fixed_text) + "\n";
+    auto area = [](char a, char b) {
+        return "Title\n"
+               "=====\n"
+               "  ---- Header ----\n" +
+               list_row("A.ZIP", "1", "2024-03-25", "description with a tab\nmore", a) +
+               list_row("B.ZIP", "1", "2024-03-25", "\nits second line", b);
+    };
+    EXPECT_EQ(l.list("ALL.TXT"), crlf(head + "\n" + area('*', '*') + "--- Comment ---\n" +
+                                      list_row("C.ZIP", "1", "2023-03-25", "", ' ') +
+                                      "\n"
+                                      "3 files, 3 bytes\n"
+                                      "\n"
+                                      "Total: 3 files, 3 bytes in 1 area\n"
+                                      "* marks the files of the new-files list: those of 2024-03-20 or later.\n"));
+    // The comment heads no file the new-files list shows, which drops it.
+    EXPECT_EQ(l.list("NEW.TXT"), crlf(head + "New files since 2024-03-20\n\n" + area(0, 0) +
+                                      "\n"
+                                      "2 files, 2 bytes\n"
+                                      "\n"
+                                      "Total: 2 files, 2 bytes in 1 area\n"));
+    for (const char* list : {"ALL.TXT", "NEW.TXT"}) {
+        for (const std::string& line : split_lines(l.file(list))) {
+            EXPECT_TRUE(line.empty() || (line.back() != ' ' && line.back() != '\t')) << list << ": \"" << line << "\"";
+        }
+    }
+}
