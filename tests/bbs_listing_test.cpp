@@ -15,15 +15,21 @@ const std::time_t new_day = local_noon(2024, 3, 25);
 // An area run, its log dated so that the new-files list of 7 days begins on 2024-03-20.
 struct bbs_area {
     temp_dir t;
+    std::time_t before = 0, after = 0;  // the clock around the last run
 
-    run_result run(const std::string& cfg_lines)
+    run_result run(const std::string& cfg_lines, const run_options& opt = {})
     {
         write_file(t / "ZORVANE.CFG", crlf("LOG ZORVANE.LOG\nNEWLOG\n" + cfg_lines));
         write_file(t / "ZORVANE.LOG", "", local_noon(2024, 3, 27));
-        return run_zorvane(t.path);
+        before = std::time(nullptr);
+        run_result r = run_zorvane(t.path, {}, opt);
+        after = std::time(nullptr);
+        return r;
     }
     std::vector<std::string> findings() const { return log_findings(t / "ZORVANE.LOG"); }
     std::string file(const std::string& rel) const { return read_file(t / rel); }
+    // A list the last run wrote, with the time it was made fixed.
+    std::string list(const std::string& rel) const { return made_fixed(file(rel), before, after); }
     bool has(const std::string& rel) const { return file_exists(t / rel); }
 };
 
@@ -121,47 +127,50 @@ const char* const adoption_done = "+ Adopted file: NEWTOOL.ZIP";
 const char* const wrote_new = "# Writing AREA\\ZORVANE.$$$ to AREA\\FILES.NEW.";
 const char* const wrote_listing = "# Writing AREA\\ZORVANE.$$$ to AREA\\FILES.BBS.";
 
-// A file's line in a text list: name, size, date, description.
-std::string row(const std::string& name, const std::string& size, const char* date, const std::string& desc)
-{
-    return name + std::string(12 - name.size() + 1 + 10 - size.size(), ' ') + size + " " + date + "  " + desc + "\n";
-}
-
-const std::string more_indent(36, ' ');
-const std::string arj_row = row("ARJ250.EXE", "250", "2024-03-25", "ARJ 2.50 archiver") + more_indent +
-                            "for DOS 3.0 and later\n";
-const std::string doom_row = row("doom.zip", "1024", "2024-03-25", "Doom, the shareware episode");
+// The lists of a run that writes both: the master list marks the new files, in a
+// column of its own ('*' or ' ', `mark`); the new-files list has no such column (0).
+const char* const arj_desc = "ARJ 2.50 archiver\nfor DOS 3.0 and later";
+const char* const doom_desc = "Doom, the shareware episode";
+const char* const marks_legend = "* marks the files of the new-files list: those of 2024-03-20 or later.\n";
 
 // The master list: the header under the title; each comment where it stands, with its
 // continuation lines that are not blank; the duplicate where its last line stands;
 // nothing of the staff's section.
-const std::string all_text = crlf("Files for DOS\n"
-                                  "=============\n" +
-                                  cp437_box(header_box) + "\n" +
-                                  row("README.TXT", "812", "2023-06-01", "About this area") +
-                                  "--- Archivers ---\n" +
-                                  row("PKZ204G.EXE", "202", "2023-06-01", "PKZIP 2.04g, the archiver") + arj_row +
-                                  "--- Utilities & tools ---\n"
-                                  "    all of them freeware\n" +
-                                  row("Tools.Zip", "6", "2023-06-01", "Tools, release 2") + cp437_box(games_box) +
-                                  doom_row +
+const std::string all_text = crlf(std::string(made_fixed_text) +
                                   "\n"
-                                  "5 files, 2294 bytes\n"
-                                  "\n"
-                                  "Total: 5 files, 2294 bytes in 1 area\n");
-
-// The new-files list: a comment only above a new file it heads. The utilities' comment
-// heads only a file that is not new, and goes once the games' box follows.
-const std::string new_text = crlf("New files since 2024-03-20\n"
                                   "\n"
                                   "Files for DOS\n"
                                   "=============\n" +
-                                  cp437_box(header_box) + "\n" + "--- Archivers ---\n" + arj_row +
-                                  cp437_box(games_box) + doom_row +
+                                  cp437_box(header_box) + "\n" +
+                                  list_row("README.TXT", "812", "2023-06-01", "About this area", ' ') +
+                                  "--- Archivers ---\n" +
+                                  list_row("PKZ204G.EXE", "202", "2023-06-01", "PKZIP 2.04g, the archiver", ' ') +
+                                  list_row("ARJ250.EXE", "250", "2024-03-25", arj_desc, '*') +
+                                  "--- Utilities & tools ---\n"
+                                  "    all of them freeware\n" +
+                                  list_row("Tools.Zip", "6", "2023-06-01", "Tools, release 2", ' ') +
+                                  cp437_box(games_box) + list_row("doom.zip", "1,024", "2024-03-25", doom_desc, '*') +
                                   "\n"
-                                  "2 files, 1274 bytes\n"
+                                  "5 files, 2,294 bytes (2.2 KiB)\n"
                                   "\n"
-                                  "Total: 2 files, 1274 bytes in 1 area\n");
+                                  "Total: 5 files, 2,294 bytes (2.2 KiB) in 1 area\n" +
+                                  marks_legend);
+
+// The new-files list: a comment only above a new file it heads. The utilities' comment
+// heads only a file that is not new, and goes once the games' box follows.
+const std::string new_text = crlf(std::string(made_fixed_text) +
+                                  "\n"
+                                  "New files since 2024-03-20\n"
+                                  "\n"
+                                  "Files for DOS\n"
+                                  "=============\n" +
+                                  cp437_box(header_box) + "\n" + "--- Archivers ---\n" +
+                                  list_row("ARJ250.EXE", "250", "2024-03-25", arj_desc) + cp437_box(games_box) +
+                                  list_row("doom.zip", "1,024", "2024-03-25", doom_desc) +
+                                  "\n"
+                                  "2 files, 1,274 bytes (1.2 KiB)\n"
+                                  "\n"
+                                  "Total: 2 files, 1,274 bytes (1.2 KiB) in 1 area\n");
 
 std::string td_row(const std::string& name, const std::string& size, const char* date, const std::string& desc)
 {
@@ -181,11 +190,13 @@ std::string note_rows(const std::vector<std::string>& lines)
     return out;
 }
 
-// A page from its area's heading on: the header in <pre>, each comment a row of its own.
-std::string page_from_heading(const std::string& rows, const std::string& area_count, const std::string& total)
+// A page from its area's section on: the header in <pre>, each comment a row of its
+// own; after the total, what the page says of its marks, if anything.
+std::string page_from_section(const std::string& rows, const std::string& area_count, const std::string& total,
+                              const std::string& legend)
 {
     std::vector<std::string> box = utf8_box(header_box);
-    return crlf("<h2>Files for DOS</h2>\n"
+    return crlf("<section id=\"area-area\"><h2>Files for DOS</h2>\n"
                 "<pre>" +
                 box[0] + "\n" + box[1] + "\n" + box[2] + "\n" +
                 "</pre>\n"
@@ -196,27 +207,31 @@ std::string page_from_heading(const std::string& rows, const std::string& area_c
                 "</tbody>\n"
                 "</table>\n"
                 "<p>" +
-                area_count + "</p>\n<p>" + total + "</p>\n</body>\n</html>\n");
+                area_count + "</p>\n</section>\n<p>" + total + "</p>\n" + legend + "</body>\n</html>\n");
 }
 
-const std::string arj_td = td_row("ARJ250.EXE", "250", "2024-03-25", "ARJ 2.50 archiver<br>for DOS 3.0 and later");
-const std::string doom_td = td_row("doom.zip", "1024", "2024-03-25", "Doom, the shareware episode");
+// The master page marks the new files in their date cells.
+const char* const new_date = "2024-03-25 <em>new</em>";
+const char* const arj_cell = "ARJ 2.50 archiver<br>for DOS 3.0 and later";
 
-const std::string all_page =
-    page_from_heading(td_row("README.TXT", "812", "2023-06-01", "About this area") + note_row("--- Archivers ---") +
-                          td_row("PKZ204G.EXE", "202", "2023-06-01", "PKZIP 2.04g, the archiver") + arj_td +
-                          note_row("--- Utilities &amp; tools ---<br>    all of them freeware") +
-                          td_row("Tools.Zip", "6", "2023-06-01", "Tools, release 2") + note_rows(utf8_box(games_box)) +
-                          doom_td,
-                      "5 files, 2294 bytes", "Total: 5 files, 2294 bytes in 1 area");
+const std::string all_page = page_from_section(
+    td_row("README.TXT", "812", "2023-06-01", "About this area") + note_row("--- Archivers ---") +
+        td_row("PKZ204G.EXE", "202", "2023-06-01", "PKZIP 2.04g, the archiver") +
+        td_row("ARJ250.EXE", "250", new_date, arj_cell) +
+        note_row("--- Utilities &amp; tools ---<br>    all of them freeware") +
+        td_row("Tools.Zip", "6", "2023-06-01", "Tools, release 2") + note_rows(utf8_box(games_box)) +
+        td_row("doom.zip", "1,024", new_date, doom_desc),
+    "5 files, 2,294 bytes (2.2 KiB)", "Total: 5 files, 2,294 bytes (2.2 KiB) in 1 area",
+    "<p>Files of the new-files list, those of 2024-03-20 or later, are marked new.</p>\n");
 
 const std::string new_page =
-    page_from_heading(note_row("--- Archivers ---") + arj_td + note_rows(utf8_box(games_box)) + doom_td,
-                      "2 files, 1274 bytes", "Total: 2 files, 1274 bytes in 1 area");
+    page_from_section(note_row("--- Archivers ---") + td_row("ARJ250.EXE", "250", "2024-03-25", arj_cell) +
+                          note_rows(utf8_box(games_box)) + td_row("doom.zip", "1,024", "2024-03-25", doom_desc),
+                      "2 files, 1,274 bytes (1.2 KiB)", "Total: 2 files, 1,274 bytes (1.2 KiB) in 1 area", "");
 
-std::string from_heading(const std::string& page)
+std::string from_section(const std::string& page)
 {
-    size_t at = page.find("<h2>");
+    size_t at = page.find("<section");
     return at == std::string::npos ? page : page.substr(at);
 }
 
@@ -241,9 +256,9 @@ std::string lists_cfg(const list_pair& lp)
 void expect_lists(const bbs_area& a, const list_pair& lp)
 {
     bool all_is_text = std::string(lp.all) == "ALL.TXT";
-    const std::string all = a.file(lp.all), fresh = a.file(lp.fresh);
-    EXPECT_EQ(all_is_text ? all : from_heading(all), all_is_text ? all_text : all_page);
-    EXPECT_EQ(all_is_text ? from_heading(fresh) : fresh, all_is_text ? new_page : new_text);
+    const std::string all = a.list(lp.all), fresh = a.list(lp.fresh);
+    EXPECT_EQ(all_is_text ? all : from_section(all), all_is_text ? all_text : all_page);
+    EXPECT_EQ(all_is_text ? from_section(fresh) : fresh, all_is_text ? new_page : new_text);
 }
 
 std::vector<std::string> joined(std::vector<std::string> lines, const std::vector<std::string>& more)
@@ -321,9 +336,7 @@ TEST(BbsListing, AListingReadAgainForTheListsShowsItsCommentsAlike)
         run_options opt;
         opt.env = {"LD_PRELOAD=" ZORVANE_MOMENTS, "MOMENT_AT=rename", "MOMENT_FILE=" + (a.t / "AREA/FILES.BBS"),
                    "MOMENT_TEXT=" + entry("SYSOP.ZIP", "The sysop's tools, release 2")};
-        write_file(a.t / "ZORVANE.CFG", crlf("LOG ZORVANE.LOG\nNEWLOG\n" + lists_cfg(lp) + cfg_area));
-        write_file(a.t / "ZORVANE.LOG", "", local_noon(2024, 3, 27));
-        ASSERT_EQ(run_zorvane(a.t.path, {}, opt).exit_code, 0);
+        ASSERT_EQ(a.run(lists_cfg(lp) + cfg_area, opt).exit_code, 0);
         EXPECT_EQ(a.file("AREA/FILES.BBS"), listing + entry("SYSOP.ZIP", "The sysop's tools, release 2"));
         EXPECT_TRUE(lines_with(a.findings(), "! ").empty());
         expect_lists(a, lp);
@@ -342,16 +355,20 @@ TEST(BbsListing, AnAdoptedFileShowsInTheListsAsTheDirectorySpellsIt)
     ASSERT_EQ(a.run("WRITE\nADOPT\nALLFILES ALL.TXT\nNEWFILES 7 NEW.HTM\n" + cfg_area).exit_code, 0);
     EXPECT_EQ(a.file("AREA/FILES.BBS"), crlf(uploads + adopted));
     EXPECT_EQ(lines_with(a.findings(), "+ "), std::vector<std::string>{adoption_done});
-    const std::string newtool = row("Newtool.zip", "11", "2024-03-25", "Description missing");
-    EXPECT_EQ(a.file("ALL.TXT"), crlf("Files for DOS\n"
+    EXPECT_EQ(a.list("ALL.TXT"), crlf(std::string(made_fixed_text) +
+                                      "\n"
+                                      "\n"
+                                      "Files for DOS\n"
                                       "=============\n" +
-                                      row("README.TXT", "812", "2023-06-01", "About this area") +
-                                      "--- Uploads ---\n" + newtool +
+                                      list_row("README.TXT", "812", "2023-06-01", "About this area", ' ') +
+                                      "--- Uploads ---\n" +
+                                      list_row("Newtool.zip", "11", "2024-03-25", "Description missing", '*') +
                                       "\n"
                                       "2 files, 823 bytes\n"
                                       "\n"
-                                      "Total: 2 files, 823 bytes in 1 area\n"));
-    const std::string page = from_heading(a.file("NEW.HTM"));
+                                      "Total: 2 files, 823 bytes in 1 area\n" +
+                                      marks_legend));
+    const std::string page = from_section(a.file("NEW.HTM"));
     EXPECT_NE(page.find(crlf(note_row("--- Uploads ---") +
                              td_row("Newtool.zip", "11", "2024-03-25", "Description missing") + "</tbody>\n")),
               std::string::npos)

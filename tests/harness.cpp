@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -182,4 +184,87 @@ std::vector<std::string> lines_with(const std::vector<std::string>& all, const s
             out.push_back(l);
     }
     return out;
+}
+
+const char* const made_fixed_text = "Made YYYY-MM-DD HH:MM";
+
+namespace {
+
+// The local minute written as "YYYY-MM-DD HH:MM" at `at`, if that is what stands there.
+bool read_minute(const std::string& text, size_t at, std::time_t& minute)
+{
+    const std::string shape = "dddd-dd-dd dd:dd";
+    if (text.size() < at + shape.size())
+        return false;
+    for (size_t i = 0; i < shape.size(); ++i) {
+        char c = text[at + i];
+        if (shape[i] == 'd' ? c < '0' || c > '9' : c != shape[i])
+            return false;
+    }
+    std::tm tm{};
+    tm.tm_year = std::stoi(text.substr(at, 4)) - 1900;
+    tm.tm_mon = std::stoi(text.substr(at + 5, 2)) - 1;
+    tm.tm_mday = std::stoi(text.substr(at + 8, 2));
+    tm.tm_hour = std::stoi(text.substr(at + 11, 2));
+    tm.tm_min = std::stoi(text.substr(at + 14, 2));
+    tm.tm_isdst = -1;
+    minute = std::mktime(&tm);
+    return true;
+}
+
+// The beginning of the local minute that `t` falls in.
+std::time_t minute_of(std::time_t t)
+{
+    std::tm tm{};
+    ::localtime_r(&t, &tm);
+    tm.tm_sec = 0;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
+}  // namespace
+
+std::string made_fixed(const std::string& list, std::time_t before, std::time_t after)
+{
+    const std::string made = "Made ";
+    size_t found = std::string::npos;
+    int stamps = 0;
+    std::time_t minute = 0;
+    for (size_t at = list.find(made); at != std::string::npos; at = list.find(made, at + 1)) {
+        std::time_t m;
+        if (read_minute(list, at + made.size(), m)) {
+            found = at;
+            minute = m;
+            ++stamps;
+        }
+    }
+    if (stamps != 1) {
+        ADD_FAILURE() << "the list says " << stamps << " times when it was made:\n" << list;
+        return list;
+    }
+    const size_t stamp = std::string(made_fixed_text).size();
+    EXPECT_GE(minute, minute_of(before) - 60) << list.substr(found, stamp);
+    EXPECT_LE(minute, minute_of(after) + 60) << list.substr(found, stamp);
+    return list.substr(0, found) + made_fixed_text + list.substr(found + stamp);
+}
+
+std::string list_row(const std::string& name, const std::string& size, const std::string& date,
+                     const std::string& desc, char mark)
+{
+    auto padded = [](const std::string& text, size_t width) {
+        return text.size() < width ? text + std::string(width - text.size(), ' ') : text;
+    };
+    std::string row = padded(name, 12) + " " + std::string(size.size() < 13 ? 13 - size.size() : 0, ' ') + size + " ";
+    if (mark != 0)
+        row += std::string(1, mark) + " ";
+    row += date;
+    const std::string indent(mark != 0 ? 41 : 39, ' ');
+    size_t from = 0;
+    for (size_t nl = desc.find('\n');; nl = desc.find('\n', from)) {
+        std::string line = desc.substr(from, nl - from);
+        row += (from == 0 ? (line.empty() ? "" : "  ") : indent) + line + "\n";
+        if (nl == std::string::npos)
+            return row;
+        from = nl + 1;
+    }
 }

@@ -1,6 +1,7 @@
 // Runs of the real program in temporary file areas, and what they wrote.
 #pragma once
 
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -67,3 +68,22 @@ std::vector<std::string> split_lines(const std::string& text);
 
 // Lines of `all` that begin with `prefix`.
 std::vector<std::string> lines_with(const std::vector<std::string>& all, const std::string& prefix);
+
+// What made_fixed puts in place of the time a list says it was made.
+extern const char* const made_fixed_text;  // "Made YYYY-MM-DD HH:MM"
+
+// A list (text or page) with its "Made YYYY-MM-DD HH:MM", the local minute its run
+// started, replaced by made_fixed_text, so that a whole list can be compared. The run
+// must have started between `before` and `after`, clock times the test read around it:
+// the minute must be one from the minute before `before` to the minute after `after`.
+// A list without that text, with it more than once, or with another minute fails the test.
+std::string made_fixed(const std::string& list, std::time_t before, std::time_t after);
+
+// A file's row in a text list, ended by "\n": the name padded to 12, a blank, the size
+// (as the list writes it, "1,024") right-aligned in 13, a blank, the date, two blanks
+// and the description, whose further lines ("\n" between them) are indented to where
+// it starts; a row without a description ends at the date. `mark` is '*' or ' ' in a
+// master list that marks the new files, where it stands with a blank after it before
+// the date; 0 in a list without that column.
+std::string list_row(const std::string& name, const std::string& size, const std::string& date,
+                     const std::string& desc, char mark = 0);

@@ -348,8 +348,7 @@ TEST(Adopt, ANameAsLongAsTheIndentOrLongerKeepsABlankBeforeTheDescription)
         EXPECT_EQ(a.file("A/FILES.BBS"), listing);
         // The lists show the adopted entry as the listing names it.
         std::string name = c.name;
-        EXPECT_NE(a.file("ALL.TXT").find(crlf("\n" + name + std::string(12 - name.size(), ' ') +
-                                              "          0 2024-03-20  Description missing\n")),
+        EXPECT_NE(a.file("ALL.TXT").find(crlf("\n" + list_row(name, "0", "2024-03-20", "Description missing"))),
                   std::string::npos)
             << a.file("ALL.TXT");
 

@@ -33,16 +33,22 @@ std::time_t local_time(int year, int month, int day, int hour, int minute, int s
 // A run over areas in a temporary directory, aged against a log dated `ref`.
 struct lists_test {
     temp_dir t;
+    std::time_t before = 0, after = 0;  // the clock around the last run
 
     run_result run(const std::string& cfg_lines, std::time_t ref = local_noon(2024, 3, 27),
                    const run_options& opt = {})
     {
         write_file(t / "ZORVANE.CFG", crlf("LOG ZORVANE.LOG\nNEWLOG\n" + cfg_lines));
         write_file(t / "ZORVANE.LOG", "", ref);
-        return run_zorvane(t.path, {}, opt);
+        before = std::time(nullptr);
+        run_result r = run_zorvane(t.path, {}, opt);
+        after = std::time(nullptr);
+        return r;
     }
     std::vector<std::string> log() const { return log_lines(t / "ZORVANE.LOG"); }
     std::string file(const std::string& rel) const { return read_file(t / rel); }
+    // A list the last run wrote, with the time it was made fixed.
+    std::string list(const std::string& rel) const { return made_fixed(file(rel), before, after); }
     // The names in a directory that begin with a dot: temporary files left behind.
     std::vector<std::string> hidden(const std::string& rel) const
     {
@@ -79,18 +85,20 @@ void make_two_areas(const temp_dir& t)
 
 const std::string two_areas_cfg = "DIR 30 Utilities for DOS A\nDIR 30 B\n";
 
+// The beginning of a master list without a board's name.
+const std::string made_head = std::string(made_fixed_text) + "\n\n";
+
 const std::string area_a_head = "Utilities for DOS\n"
                                 "=================\n"
                                 "  ---- Utilities ----\n"
                                 "\n";
-const std::string tools_entry = "TOOLS.ZIP             6 2024-03-20  Tools, release 2\n"
-                                "                                    with a manual\n";
+const std::string tools_entry = list_row("TOOLS.ZIP", "6", "2024-03-20", "Tools, release 2\nwith a manual");
 // Shown as the directory spells it.
-const std::string readme_entry = "readme.txt          812 2023-11-02  About this area\n";
-const std::string newup_entry = "NEWUP.ZIP            11 2024-03-25  Description missing\n";
+const std::string readme_entry = list_row("readme.txt", "812", "2023-11-02", "About this area");
+const std::string newup_entry = list_row("NEWUP.ZIP", "11", "2024-03-25", "Description missing");
 const std::string area_b = "B\\\n"
-                           "==\n"
-                           "X.ZIP                 1 2024-03-10  x desc\n"
+                           "==\n" +
+                           list_row("X.ZIP", "1", "2024-03-10", "x desc") +
                            "\n"
                            "1 file, 1 byte\n"
                            "\n";
@@ -119,7 +127,7 @@ TEST(Lists, TheMasterListShowsTheListingThatStandsAfterThePass)
         make_two_areas(l.t);
         run_result r = l.run(std::string(c.switches) + "ALLFILES ALL.TXT\n" + two_areas_cfg);
         ASSERT_EQ(r.exit_code, 0) << r.err;
-        EXPECT_EQ(l.file("ALL.TXT"), crlf(area_a_head + c.area_a + "\n" + area_b + c.total + "\n"));
+        EXPECT_EQ(l.list("ALL.TXT"), crlf(made_head + area_a_head + c.area_a + "\n" + area_b + c.total + "\n"));
         std::string counts = std::string(c.total).substr(7);
         EXPECT_EQ(lines_with(l.log(), "~ ALLFILES"),
                   std::vector<std::string>{"~ ALLFILES list written to ALL.TXT: " + counts + "."});
@@ -138,7 +146,9 @@ TEST(Lists, NewFilesCountRealCalendarDaysBackFromTheReferenceDate)
     write_file(l.t / "A/FILES.BBS", l.file("A/FILES.BBS") + crlf("OLD.ZIP       the day before\n"));
     ASSERT_EQ(l.run("NEWFILES 7 NEW.TXT\nDIR 0 Utilities for DOS A\nDIR 0 B\n").exit_code, 0);
     // B has no new file and is left out.
-    EXPECT_EQ(l.file("NEW.TXT"), crlf("New files since 2024-03-20\n"
+    EXPECT_EQ(l.list("NEW.TXT"), crlf(std::string(made_fixed_text) +
+                                      "\n"
+                                      "New files since 2024-03-20\n"
                                       "\n" +
                                       area_a_head + tools_entry +
                                       "\n"
@@ -161,7 +171,9 @@ TEST(Lists, NewFilesCountRealCalendarDaysBackFromTheReferenceDate)
     };
     for (const auto& f : firsts) {
         ASSERT_EQ(l.run(std::string("NEWFILES ") + f.days + " NEW.TXT\nDIR 0 B\n", f.ref).exit_code, 0);
-        EXPECT_EQ(split_lines(l.file("NEW.TXT")).front(), std::string("New files since ") + f.since);
+        std::vector<std::string> lines = split_lines(l.list("NEW.TXT"));
+        lines.resize(3);
+        EXPECT_EQ(lines, (std::vector<std::string>{made_fixed_text, std::string("New files since ") + f.since, ""}));
     }
 }
 
@@ -188,15 +200,16 @@ TEST(Lists, TheListsOwnFilesAreNoFilesOfAnArea)
     for (const char* mark : {"- ", "* ", "+ "})
         EXPECT_TRUE(lines_with(l.log(), mark).empty()) << mark;
     EXPECT_EQ(l.file("AREA/FILES.BBS"), crlf("ALLFILES.TXT  All the files of this BBS\nA.ZIP         a\n"));
-    EXPECT_EQ(l.file("AREA/allfiles.txt"), crlf("AREA\\\n"
-                                                "=====\n"
-                                                "A.ZIP                 1 2024-03-20  a\n"
+    EXPECT_EQ(l.list("AREA/allfiles.txt"), crlf(made_head +
+                                                "AREA\\\n"
+                                                "=====\n" +
+                                                list_row("A.ZIP", "1", "2024-03-20", "a") +
                                                 "\n"
                                                 "1 file, 1 byte\n"
                                                 "\n"
                                                 "OTHER\\\n"
-                                                "======\n"
-                                                "ALLFILES.TXT          6 2024-03-20  Description missing\n"
+                                                "======\n" +
+                                                list_row("ALLFILES.TXT", "6", "2024-03-20", "Description missing") +
                                                 "\n"
                                                 "1 file, 6 bytes\n"
                                                 "\n"
@@ -540,7 +553,7 @@ TEST(Lists, AListingThatIsNotReplacedIsShownAsItStands)
     ::chmod((l.t / "A/FILES.BBS").c_str(), 0444);
     ASSERT_EQ(l.run("WRITE\nADOPT\nALLFILES ALL.TXT\n" + two_areas_cfg).exit_code, 0);
     EXPECT_EQ(lines_with(l.log(), "! Unable to replace A\\FILES.BBS").size(), 1u);
-    EXPECT_EQ(l.file("ALL.TXT"), crlf(area_a_head + tools_entry + readme_entry +
+    EXPECT_EQ(l.list("ALL.TXT"), crlf(made_head + area_a_head + tools_entry + readme_entry +
                                       "\n2 files, 818 bytes\n\n"
                                       "B\\\n"
                                       "==\n"
@@ -564,7 +577,7 @@ TEST(Lists, AnAreaWrittenEarlyIsTakenBackWhenItsListingChangesOrFails)
         return "F" + n + ".ZIP";
     };
     auto entry_of = [](const std::string& name, const std::string& desc) {
-        return name + std::string(12 - name.size(), ' ') + "          1 2024-03-20  " + desc + "\n";
+        return list_row(name, "1", "2024-03-20", desc);
     };
     const char* added = "F00001.ZIP  A new description\r\n";
     const char* failed = "\n0 files, 0 bytes\n";
@@ -578,10 +591,10 @@ TEST(Lists, AnAreaWrittenEarlyIsTakenBackWhenItsListingChangesOrFails)
         std::string total;
         const char* message;  // the log's line for a failed read
     } cases[] = {
-        {"a line added for a listed file", "", added, nullptr, "", "Total: 20001 files, 20001 bytes in 2 areas\n",
-         nullptr},
+        {"a line added for a listed file", "", added, nullptr, "",
+         "Total: 20,001 files, 20,001 bytes (20 KiB) in 2 areas\n", nullptr},
         {"a line added for a listed file, WRITE", "WRITE\n", added, nullptr, "",
-         "Total: 20001 files, 20001 bytes in 2 areas\n", nullptr},
+         "Total: 20,001 files, 20,001 bytes (20 KiB) in 2 areas\n", nullptr},
         {"a read that fails", "", nullptr, "read:2:8", failed, "Total: 1 file, 1 byte in 2 areas\n",
          "! Unable to read A\\FILES.BBS file"},
         {"a line added, and the listing's read for the lists fails", "", added, "read:5:1", failed,
@@ -592,8 +605,7 @@ TEST(Lists, AnAreaWrittenEarlyIsTakenBackWhenItsListingChangesOrFails)
         if (i != 1)
             cases[0].area += entry_of(name_of(i), "description " + std::to_string(i));
     }
-    cases[0].area += entry_of(name_of(1), "A new description") + "\n" + std::to_string(files) + " files, " +
-                     std::to_string(files) + " bytes\n";
+    cases[0].area += entry_of(name_of(1), "A new description") + "\n20,000 files, 20,000 bytes (20 KiB)\n";
     cases[1].area = cases[0].area;
 
     for (const auto& c : cases) {
@@ -622,7 +634,7 @@ TEST(Lists, AnAreaWrittenEarlyIsTakenBackWhenItsListingChangesOrFails)
         if (c.message != nullptr && !warnings.empty()) {
             EXPECT_EQ(warnings[0].rfind(c.message, 0), 0u) << warnings[0];
         }
-        EXPECT_EQ(l.file("ALL.TXT"), crlf("A\\\n==\n" + c.area + "\n" + area_b + c.total));
+        EXPECT_EQ(l.list("ALL.TXT"), crlf(made_head + "A\\\n==\n" + c.area + "\n" + area_b + c.total));
         EXPECT_TRUE(l.hidden(".").empty());
     }
 }
@@ -656,9 +668,10 @@ TEST(Lists, AListingChangedAfterTheCopyIsShownAsItStands)
         std::string cfg = std::string(c.switches) + "ALLFILES ALL.TXT\nDIR 30 B\n";
         ASSERT_EQ(l.run(cfg, local_noon(2024, 3, 27), opt).exit_code, 0);
         EXPECT_EQ(l.file("B/FILES.BBS"), before + "X.ZIP  x desc, corrected\r\n");
-        EXPECT_EQ(l.file("ALL.TXT"), crlf("B\\\n"
-                                          "==\n"
-                                          "X.ZIP                 1 2024-03-10  x desc, corrected\n"
+        EXPECT_EQ(l.list("ALL.TXT"), crlf(made_head +
+                                          "B\\\n"
+                                          "==\n" +
+                                          list_row("X.ZIP", "1", "2024-03-10", "x desc, corrected") +
                                           "\n"
                                           "1 file, 1 byte\n"
                                           "\n"
@@ -675,14 +688,15 @@ TEST(Lists, ASizeWiderThanItsFieldWidensIt)
     ASSERT_EQ(::truncate((l.t / "AREA/BIG.ISO").c_str(), 12345678901), 0);  // sparse: no disk used
     set_mtime(l.t / "AREA/BIG.ISO", local_noon(2024, 3, 20));
     ASSERT_EQ(l.run("ALLFILES ALL.TXT\nDIR 30 AREA\n").exit_code, 0);
-    EXPECT_EQ(l.file("ALL.TXT"), crlf("AREA\\\n"
+    EXPECT_EQ(l.list("ALL.TXT"), crlf(made_head +
+                                      "AREA\\\n"
                                       "=====\n"
-                                      "BIG.ISO      12345678901 2024-03-20  a whole disc\n"
-                                      "SMALL.ZIP             1 2024-03-20  small\n"
+                                      "BIG.ISO      12,345,678,901 2024-03-20  a whole disc\n"
+                                      "SMALL.ZIP                1 2024-03-20  small\n"
                                       "\n"
-                                      "2 files, 12345678902 bytes\n"
+                                      "2 files, 12,345,678,902 bytes (11 GiB)\n"
                                       "\n"
-                                      "Total: 2 files, 12345678902 bytes in 1 area\n"));
+                                      "Total: 2 files, 12,345,678,902 bytes (11 GiB) in 1 area\n"));
 }
 
 // Last-write times far from now: past 2262, where nanoseconds since 1970 overflow 64
@@ -720,11 +734,11 @@ TEST(Lists, FarDatesShowAsTheFirstOrLastDateAndNeverWrap)
         if (f.beyond_ext4 && !far_kept)
             continue;
         write_file(t / "A/" + f.name, "x", f.mtime);
-        std::string name = f.name;
-        std::string line = name + std::string(12 - name.size() + 10, ' ') + "1 " + f.shown + "  Description missing\n";
-        all += line;
-        if (std::string(f.shown) >= "2024-03-20")
-            fresh += line;
+        // The master list marks the files the new-files list shows.
+        bool is_new = std::string(f.shown) >= "2024-03-20";
+        all += list_row(f.name, "1", f.shown, "Description missing", is_new ? '*' : ' ');
+        if (is_new)
+            fresh += list_row(f.name, "1", f.shown, "Description missing");
     }
     // The listing is dated so too: WRITE compares its time before it replaces it.
     write_file(t / "A/FILES.BBS", "", far_kept ? 70000000000000 : local_noon(2300, 6, 1));
@@ -762,11 +776,12 @@ TEST(Lists, MaximusAreasAreTitledByTheirDescLines)
                                      "\tDownload G\n"
                                      "End FileArea\n"));
     ASSERT_EQ(l.run("MAX MAX.CTL\nALLFILES ALL.TXT\n").exit_code, 0);
-    std::vector<std::string> list = split_lines(l.file("ALL.TXT"));
-    ASSERT_GE(list.size(), 8u);
-    EXPECT_EQ(std::vector<std::string>(list.begin(), list.begin() + 3),
-              (std::vector<std::string>{"Utilities and tools", "===================", "U.ZIP                 1 2024-03-20  u"}));
-    EXPECT_EQ(list[6], "G\\");
+    std::vector<std::string> list = split_lines(l.list("ALL.TXT"));
+    ASSERT_GE(list.size(), 10u);
+    EXPECT_EQ(std::vector<std::string>(list.begin(), list.begin() + 5),
+              (std::vector<std::string>{made_fixed_text, "", "Utilities and tools", "===================",
+                                        "U.ZIP                    1 2024-03-20  u"}));
+    EXPECT_EQ(list[8], "G\\");
 }
 
 namespace {
@@ -809,6 +824,35 @@ std::string tr(const std::string& name, const std::string& size, const std::stri
     return "<tr><td>" + name + "</td><td>" + size + "</td><td>" + date + "</td><td>" + desc + "</td></tr>";
 }
 
+// A number as the lists write it, a comma between each three digits.
+std::string grouped(std::uint64_t n)
+{
+    std::string digits = std::to_string(n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+// Bytes of 1 KiB or more in the largest unit they reach: to a tenth below ten units,
+// to the whole unit from ten up, each rounded half up.
+std::string in_units(std::uint64_t bytes)
+{
+    const char* const units[] = {"KiB", "MiB", "GiB", "TiB"};
+    std::uint64_t unit = 1024;
+    size_t u = 0;
+    while (bytes >= unit * 1024 && u + 1 < std::size(units)) {
+        unit *= 1024;
+        ++u;
+    }
+    std::uint64_t tenths = (bytes * 10 + unit / 2) / unit;
+    if (tenths >= 100)
+        return std::to_string((bytes + unit / 2) / unit) + " " + units[u];
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " " + units[u];
+}
+
 }  // namespace
 
 TEST(Lists, TheWebPageReadsWellInABrowser)
@@ -821,26 +865,45 @@ TEST(Lists, TheWebPageReadsWellInABrowser)
                                             "           second \x01 line\n"
                                             "EVIL.ZIP   </td></tr></table><script>alert(1)</script>\n"));
     write_file(l.t / "AREA/TOOLS.ZIP", "tools!", local_noon(2024, 3, 20));
-    write_file(l.t / "AREA/EVIL.ZIP", "e", local_noon(2024, 3, 21));
-    ASSERT_EQ(l.run("ALLFILES ALL.HTM\nNEWFILES 7 NEW.html\nDIR 30 Tools & <Toys> AREA\n").exit_code, 0);
+    write_file(l.t / "AREA/EVIL.ZIP", std::string(1234, 'e'), local_noon(2024, 3, 21));
+    ASSERT_EQ(l.run("BBSNAME The <Board> & Co\nALLFILES ALL.HTM\nNEWFILES 7 NEW.html\nDIR 30 Tools & <Toys> AREA\n")
+                  .exit_code,
+              0);
 
-    std::string dom = rendered_dom(l.t / "ALL.HTM");
-    EXPECT_EQ(elements(dom, "title"), std::vector<std::string>{"<title>All files</title>"});
+    std::string dom = made_fixed(rendered_dom(l.t / "ALL.HTM"), l.before, l.after);
+    EXPECT_EQ(elements(dom, "title"), std::vector<std::string>{"<title>The &lt;Board&gt; &amp; Co: All files</title>"});
+    EXPECT_EQ(elements(dom, "h1"), std::vector<std::string>{"<h1>The &lt;Board&gt; &amp; Co</h1>"});
+    // The table of contents links the area's section.
+    EXPECT_EQ(elements(dom, "li"), std::vector<std::string>{"<li><a href=\"#area-area\">Tools &amp; &lt;Toys&gt;</a> "
+                                                            "2 files, 1,240 bytes (1.2 KiB)</li>"});
+    EXPECT_NE(dom.find("<section id=\"area-area\"><h2>"), std::string::npos) << dom;
     EXPECT_EQ(elements(dom, "h2"), std::vector<std::string>{"<h2>Tools &amp; &lt;Toys&gt;</h2>"});
     EXPECT_EQ(elements(dom, "pre"), std::vector<std::string>{"<pre>  ╔══╗ &lt;b&gt;Sysop's&lt;/b&gt; picks</pre>"});
+    // Both files are of the new-files list, and marked so.
     EXPECT_EQ(elements(dom, "tr"),
               (std::vector<std::string>{
                   "<tr><th>Name</th><th>Size</th><th>Date</th><th>Description</th></tr>",
-                  tr("TOOLS.ZIP", "6", "2024-03-20", "a &lt;b&gt; &amp; c ╔═╗ été \"q\" 'a'<br>second ☺ line"),
-                  tr("EVIL.ZIP", "1", "2024-03-21", "&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;&lt;script&gt;alert(1)&lt;/script&gt;"),
+                  tr("TOOLS.ZIP", "6", "2024-03-20 <em>new</em>",
+                     "a &lt;b&gt; &amp; c ╔═╗ été \"q\" 'a'<br>second ☺ line"),
+                  tr("EVIL.ZIP", "1,234", "2024-03-21 <em>new</em>",
+                     "&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;&lt;script&gt;alert(1)&lt;/script&gt;"),
               }));
-    EXPECT_EQ(elements(dom, "p"), (std::vector<std::string>{"<p>2 files, 7 bytes</p>",
-                                                            "<p>Total: 2 files, 7 bytes in 1 area</p>"}));
+    EXPECT_EQ(elements(dom, "p"),
+              (std::vector<std::string>{
+                  "<p class=\"made\">All files. " + std::string(made_fixed_text) + "</p>",
+                  "<p>2 files, 1,240 bytes (1.2 KiB)</p>",
+                  "<p>Total: 2 files, 1,240 bytes (1.2 KiB) in 1 area</p>",
+                  "<p>Files of the new-files list, those of 2024-03-20 or later, are marked new.</p>",
+              }));
     EXPECT_TRUE(elements(dom, "script").empty());
 
-    dom = rendered_dom(l.t / "NEW.html");
-    EXPECT_EQ(elements(dom, "h1"), std::vector<std::string>{"<h1>New files since 2024-03-20</h1>"});
+    dom = made_fixed(rendered_dom(l.t / "NEW.html"), l.before, l.after);
+    EXPECT_EQ(elements(dom, "title"),
+              std::vector<std::string>{"<title>The &lt;Board&gt; &amp; Co: New files since 2024-03-20</title>"});
+    EXPECT_EQ(elements(dom, "p").front(),
+              "<p class=\"made\">New files since 2024-03-20. " + std::string(made_fixed_text) + "</p>");
     EXPECT_EQ(elements(dom, "tr").size(), 3u);
+    EXPECT_EQ(dom.find("<em>"), std::string::npos) << dom;
 }
 
 TEST(Lists, BothListsInBothFormsOnARealArea)
@@ -896,18 +959,22 @@ TEST(Lists, BothListsInBothFormsOnARealArea)
         for (const auto& [name, unused] : listed) {
             SCOPED_TRACE(name);
             bool is_new = dates[name] == "2024-03-25";
-            std::string size = std::to_string(sizes[name]);
-            std::string prefix = spelled[name] + std::string(12 - name.size(), ' ') + " " +
-                                 std::string(10 - size.size(), ' ') + size + " " + dates[name] + "  ";
+            std::string size = grouped(sizes[name]);
+            // The row up to its date; the master list marks the new files.
+            std::string prefix = list_row(spelled[name], size, dates[name], "", text_all ? (is_new ? '*' : ' ') : 0);
+            prefix.pop_back();
             // In the text list: once, in columns, and only in the new-files list when new.
             bool text_shows = text_all || is_new;
             size_t at = text.find("\r\n" + prefix);
             EXPECT_EQ(at != std::string::npos, text_shows);
             if (at != std::string::npos) {
+                std::string after = text.substr(at + 2 + prefix.size(), 2);
+                EXPECT_TRUE(after == "  " || after == "\r\n") << after;
                 EXPECT_EQ(text.find("\r\n" + prefix, at + 1), std::string::npos);
             }
             // In the page: one row.
-            std::string cells = "<tr><td>" + spelled[name] + "</td><td>" + size + "</td>";
+            std::string cells = "<tr><td>" + spelled[name] + "</td><td>" + size + "</td><td>" + dates[name] +
+                                (!text_all && is_new ? " <em>new</em>" : "") + "</td>";
             size_t page_rows = std::count_if(rows.begin(), rows.end(),
                                              [&](const std::string& r) { return r.rfind(cells, 0) == 0; });
             EXPECT_EQ(page_rows, !text_all || is_new ? 1u : 0u);
@@ -918,11 +985,362 @@ TEST(Lists, BothListsInBothFormsOnARealArea)
                 fresh_bytes += sizes[name];
             }
         }
-        std::string all_total = "Total: " + std::to_string(files) + " files, " + std::to_string(bytes) + " bytes in 1 area";
-        std::string new_total =
-            "Total: " + std::to_string(fresh_files) + " files, " + std::to_string(fresh_bytes) + " bytes in 1 area";
-        EXPECT_EQ(split_lines(text).back(), text_all ? all_total : new_total);
-        EXPECT_EQ(elements(page, "p").back(), "<p>" + (text_all ? new_total : all_total) + "</p>");
+        std::string all_total = "Total: " + grouped(files) + " files, " + grouped(bytes) + " bytes (" + in_units(bytes) +
+                                ") in 1 area";
+        std::string new_total = "Total: " + grouped(fresh_files) + " files, " + grouped(fresh_bytes) + " bytes (" +
+                                in_units(fresh_bytes) + ") in 1 area";
+        // The master list ends by saying what it marks.
+        std::vector<std::string> lines = split_lines(text);
+        std::vector<std::string> paragraphs = elements(page, "p");
+        ASSERT_GE(lines.size(), 2u);
+        ASSERT_GE(paragraphs.size(), 2u);
+        if (text_all) {
+            EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+                      (std::vector<std::string>{
+                          all_total, "* marks the files of the new-files list: those of 2024-02-26 or later."}));
+            EXPECT_EQ(paragraphs.back(), "<p>" + new_total + "</p>");
+        } else {
+            EXPECT_EQ(lines.back(), new_total);
+            EXPECT_EQ(std::vector<std::string>(paragraphs.end() - 2, paragraphs.end()),
+                      (std::vector<std::string>{
+                          "<p>" + all_total + "</p>",
+                          "<p>Files of the new-files list, those of 2024-02-26 or later, are marked new.</p>"}));
+        }
         EXPECT_EQ(rows.size(), 1 + (text_all ? fresh_files : files));
+    }
+}
+
+namespace {
+
+// The lines of a list that begin with `prefix`.
+std::vector<std::string> list_lines(const std::string& list, const std::string& prefix)
+{
+    return lines_with(split_lines(list), prefix);
+}
+
+// What stands between `open` and the next `close` in each of `lines`: the anchors of a
+// page's links and sections.
+std::vector<std::string> between(const std::vector<std::string>& lines, const std::string& open,
+                                 const std::string& close)
+{
+    std::vector<std::string> out;
+    for (const std::string& line : lines) {
+        size_t from = line.find(open);
+        if (from != std::string::npos)
+            out.push_back(line.substr(from + open.size(), line.find(close, from + open.size()) - from - open.size()));
+    }
+    return out;
+}
+
+}  // namespace
+
+// The board's name heads both lists in both forms: the text list underlines it above
+// the time it was made; the page is titled by it and its heading, and headed by it. It
+// is the whole text after the keyword and a blank, without the blanks around it, and
+// the keyword's first seven letters are compared in any case; a later line replaces an
+// earlier one.
+TEST(Lists, TheBoardsNameHeadsEveryList)
+{
+    struct {
+        const char* lines;
+        std::string name;       // as the text list shows it; empty for none
+        std::string page_name;  // as the page shows it
+    } cases[] = {
+        {"", "", ""},
+        {"BBSNAME   The Board  \n", "The Board", "The Board"},
+        {"bbsnames The Board\n", "The Board", "The Board"},
+        {"BBSNAME First Board\nBBSNAME Second Board\n", "Second Board", "Second Board"},
+        {"BBSNAME Caf\x82 <Z> & Co\n", "Caf\x82 <Z> & Co", "Café &lt;Z&gt; &amp; Co"},
+        {"BBSNAME\n", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        for (bool text_all : {true, false}) {
+            lists_test l;
+            make_two_areas(l.t);
+            std::string all = text_all ? "ALL.TXT" : "ALL.HTM", fresh = text_all ? "NEW.HTM" : "NEW.TXT";
+            const std::string lists = "ALLFILES " + all + "\nNEWFILES 7 " + fresh + "\n";
+            ASSERT_EQ(l.run(c.lines + lists + two_areas_cfg).exit_code, 0);
+            for (const std::string& list : {all, fresh}) {
+                SCOPED_TRACE(list);
+                bool master = list == all;
+                std::string heading = master ? "All files" : "New files since 2024-03-20";
+                std::string got = l.list(list);
+                if (list.find(".TXT") != std::string::npos) {
+                    std::string head = c.name.empty() ? "" : c.name + "\n" + std::string(c.name.size(), '=') + "\n";
+                    head += std::string(made_fixed_text) + "\n" + (master ? "" : heading + "\n") + "\n";
+                    EXPECT_EQ(got.substr(0, crlf(head).size()), crlf(head));
+                    continue;
+                }
+                const std::string& name = c.page_name;
+                EXPECT_EQ(list_lines(got, "<title>"),
+                          std::vector<std::string>{"<title>" + (name.empty() ? heading : name + ": " + heading) +
+                                                   "</title>"});
+                EXPECT_EQ(list_lines(got, "<h1>"), std::vector<std::string>{"<h1>" + (name.empty() ? heading : name) +
+                                                                             "</h1>"});
+                EXPECT_EQ(list_lines(got, "<p class=\"made\">"),
+                          std::vector<std::string>{"<p class=\"made\">" + (name.empty() ? "" : heading + ". ") +
+                                                   made_fixed_text + "</p>"});
+            }
+        }
+    }
+}
+
+// The page's table of contents names each area the page shows, with its counts, and
+// links it to the area's section; it follows the page's heading, and the room left for
+// it that it does not fill is a line of blanks. The new-files page names only the areas
+// it shows, and a page that shows none has no table of contents.
+TEST(Lists, ThePageListsItsAreasAndLinksEachToItsSection)
+{
+    lists_test l;
+    make_two_areas(l.t);
+    write_file(l.t / "C/FILES.BBS", crlf("GAME.ZIP  a game\n"));
+    write_file(l.t / "C/GAME.ZIP", std::string(1500, 'g'), local_noon(2024, 3, 25));
+    write_file(l.t / "D/FILES.BBS", crlf("SYSOP.ZIP  the sysop's\n"));
+    write_file(l.t / "D/SYSOP.ZIP", "s", local_noon(2024, 3, 25));
+    const std::string areas = two_areas_cfg + "DIR 30 Games & fun C\nDIR 30 D\n";
+    ASSERT_EQ(l.run("ALLFILES ALL.HTM\nNEWFILES 7 NEW.HTM\nHIDE D\n" + areas).exit_code, 0);
+    struct {
+        const char* list;
+        std::vector<std::string> items;
+    } pages[] = {
+        {"ALL.HTM",
+         {"<li><a href=\"#area-a\">Utilities for DOS</a> 2 files, 818 bytes</li>",
+          "<li><a href=\"#area-b\">B\\</a> 1 file, 1 byte</li>",
+          "<li><a href=\"#area-c\">Games &amp; fun</a> 1 file, 1,500 bytes (1.5 KiB)</li>"}},
+        {"NEW.HTM",
+         {"<li><a href=\"#area-a\">Utilities for DOS</a> 1 file, 6 bytes</li>",
+          "<li><a href=\"#area-c\">Games &amp; fun</a> 1 file, 1,500 bytes (1.5 KiB)</li>"}},
+    };
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.list);
+        std::vector<std::string> lines = split_lines(l.list(p.list));
+        auto nav = std::find(lines.begin(), lines.end(), "<nav>");
+        ASSERT_NE(nav, lines.end());
+        ASSERT_GT(nav - lines.begin(), 0);
+        EXPECT_EQ(nav[-1].rfind("<p class=\"made\">", 0), 0u) << nav[-1];
+        std::vector<std::string> toc = {"<nav>", "<ul>"};
+        toc.insert(toc.end(), p.items.begin(), p.items.end());
+        toc.insert(toc.end(), {"</ul>", "</nav>"});
+        ASSERT_GE(lines.end() - nav, static_cast<long>(toc.size() + 2));
+        EXPECT_EQ(std::vector<std::string>(nav, nav + toc.size()), toc);
+        const std::string& room = nav[toc.size()];
+        EXPECT_EQ(room.find_first_not_of(' '), std::string::npos) << room;
+        EXPECT_EQ(nav[toc.size() + 1].rfind("<section id=\"", 0), 0u) << nav[toc.size() + 1];
+        // Each link leads to a section, in the order they stand.
+        EXPECT_EQ(between(lines_with(lines, "<li>"), "href=\"#", "\""),
+                  between(lines_with(lines, "<section "), "id=\"", "\""));
+    }
+
+    ASSERT_EQ(l.run("NEWFILES 7 NEW.HTM\nDIR 30 B\n").exit_code, 0);
+    const std::string page = l.list("NEW.HTM");
+    EXPECT_EQ(page.find("<nav>"), std::string::npos) << page;
+    EXPECT_EQ(page.find("<li>"), std::string::npos) << page;
+    EXPECT_EQ(page.find("<section"), std::string::npos) << page;
+    EXPECT_EQ(split_lines(page).back(), "</html>");
+}
+
+// An area's anchor on the page comes from its path, so that a link to it stays when
+// areas are added before it: the path's letters in lower case and its digits, each run
+// of other bytes one '-', none at the end. Of areas whose paths give one anchor, the
+// second gets "-2", the third "-3".
+TEST(Lists, AnAreasAnchorComesFromItsPath)
+{
+    lists_test l;
+    for (const char* dir : {"A", "B", "files/util", "files-util", "Files_Util", "Up--Load.S"}) {
+        write_file(l.t / dir + "/FILES.BBS", crlf("F.ZIP  f\n"));
+        write_file(l.t / dir + "/F.ZIP", "f", local_noon(2024, 3, 20));
+    }
+    struct {
+        const char* dirs;
+        std::vector<std::string> anchors;
+    } runs[] = {
+        {"DIR 30 B\\\nDIR 30 files/util/\nDIR 30 Up--Load.S\\\n", {"area-b", "area-files-util", "area-up-load-s"}},
+        // An area added before each: the others keep their anchors.
+        {"DIR 30 A\nDIR 30 B\\\nDIR 30 files-util\nDIR 30 files/util/\nDIR 30 Up--Load.S\\\nDIR 30 Files_Util\n",
+         {"area-a", "area-b", "area-files-util", "area-files-util-2", "area-up-load-s", "area-files-util-3"}},
+    };
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.dirs);
+        ASSERT_EQ(l.run(std::string("ALLFILES ALL.HTM\n") + r.dirs).exit_code, 0);
+        std::vector<std::string> lines = split_lines(l.file("ALL.HTM"));
+        EXPECT_EQ(between(lines_with(lines, "<section "), "id=\"", "\""), r.anchors);
+        EXPECT_EQ(between(lines_with(lines, "<li>"), "href=\"#", "\""), r.anchors);
+    }
+}
+
+// A master list written by a run that writes the new-files list too marks the files
+// that list shows: those of its first day and later, in the areas it does not leave
+// out, as a Maximus area of Type NoNew. The text list marks them in a column of their
+// own and says so at its end, the page in their date cells. Neither the new-files list
+// nor a master list without one marks anything.
+TEST(Lists, TheMasterListMarksTheFilesOfTheNewFilesList)
+{
+    lists_test l;
+    make_two_areas(l.t);
+    write_file(l.t / "A/OLD.ZIP", "old", local_noon(2024, 3, 19));  // the day before the first
+    write_file(l.t / "A/FILES.BBS", l.file("A/FILES.BBS") + crlf("OLD.ZIP       the day before\n"));
+    write_file(l.t / "SHELF/FILES.BBS", crlf("DISC.ZIP  on the shelf\n"));
+    write_file(l.t / "SHELF/DISC.ZIP", "disc", local_noon(2024, 3, 25));
+    write_file(l.t / "MAX.CTL",
+               crlf("FileArea Shelf\n Desc Older files\n Type NoNew\n Download SHELF\nEnd FileArea\n"));
+    const std::string areas = two_areas_cfg + "MAX MAX.CTL\n";
+    // The master list's text with the column of marks, or without.
+    auto all_text = [](bool marks) {
+        auto m = [&](char c) { return marks ? c : '\0'; };
+        return crlf(made_head + area_a_head +
+                    list_row("TOOLS.ZIP", "6", "2024-03-20", "Tools, release 2\nwith a manual", m('*')) +
+                    list_row("readme.txt", "812", "2023-11-02", "About this area", m(' ')) +
+                    list_row("OLD.ZIP", "3", "2024-03-19", "the day before", m(' ')) +
+                    "\n"
+                    "3 files, 821 bytes\n"
+                    "\n"
+                    "B\\\n"
+                    "==\n" +
+                    list_row("X.ZIP", "1", "2024-03-10", "x desc", m(' ')) +
+                    "\n"
+                    "1 file, 1 byte\n"
+                    "\n"
+                    "Older files\n"
+                    "===========\n" +
+                    list_row("DISC.ZIP", "4", "2024-03-25", "on the shelf", m(' ')) +
+                    "\n"
+                    "1 file, 4 bytes\n"
+                    "\n"
+                    "Total: 5 files, 826 bytes in 3 areas\n" +
+                    (marks ? "* marks the files of the new-files list: those of 2024-03-20 or later.\n" : ""));
+    };
+    const std::string new_text = crlf(std::string(made_fixed_text) +
+                                      "\n"
+                                      "New files since 2024-03-20\n"
+                                      "\n" +
+                                      area_a_head +
+                                      list_row("TOOLS.ZIP", "6", "2024-03-20", "Tools, release 2\nwith a manual") +
+                                      "\n"
+                                      "1 file, 6 bytes\n"
+                                      "\n"
+                                      "Total: 1 file, 6 bytes in 1 area\n");
+    ASSERT_EQ(l.run("ALLFILES ALL.TXT\nNEWFILES 7 NEW.TXT\n" + areas).exit_code, 0);
+    EXPECT_EQ(l.list("ALL.TXT"), all_text(true));
+    EXPECT_EQ(l.list("NEW.TXT"), new_text);
+    ASSERT_EQ(l.run("ALLFILES ALL.TXT\n" + areas).exit_code, 0);
+    EXPECT_EQ(l.list("ALL.TXT"), all_text(false));
+
+    const std::string legend = "<p>Files of the new-files list, those of 2024-03-20 or later, are marked new.</p>";
+    ASSERT_EQ(l.run("ALLFILES ALL.HTM\nNEWFILES 7 NEW.HTM\n" + areas).exit_code, 0);
+    std::string page = l.file("ALL.HTM");
+    EXPECT_EQ(list_lines(page, "<tr><td>"),
+              (std::vector<std::string>{
+                  "<tr><td>TOOLS.ZIP</td><td>6</td><td>2024-03-20 <em>new</em></td>"
+                  "<td>Tools, release 2<br>with a manual</td></tr>",
+                  "<tr><td>readme.txt</td><td>812</td><td>2023-11-02</td><td>About this area</td></tr>",
+                  "<tr><td>OLD.ZIP</td><td>3</td><td>2024-03-19</td><td>the day before</td></tr>",
+                  "<tr><td>X.ZIP</td><td>1</td><td>2024-03-10</td><td>x desc</td></tr>",
+                  "<tr><td>DISC.ZIP</td><td>4</td><td>2024-03-25</td><td>on the shelf</td></tr>",
+              }));
+    EXPECT_EQ(list_lines(page, "<p>").back(), legend);
+    const std::string new_page = l.file("NEW.HTM");
+    ASSERT_EQ(l.run("ALLFILES ALL.HTM\n" + areas).exit_code, 0);
+    for (const std::string& unmarked : {new_page, l.file("ALL.HTM")}) {
+        EXPECT_EQ(unmarked.find("<em>"), std::string::npos) << unmarked;
+        EXPECT_EQ(unmarked.find(legend), std::string::npos) << unmarked;
+        EXPECT_NE(unmarked.find("<td>2024-03-20</td>"), std::string::npos) << unmarked;
+    }
+}
+
+// Sizes and counts have a comma between each three digits; the counts give the bytes
+// in the largest unit they reach from 1 KiB up as well, to a tenth below ten units and
+// to the whole unit from ten up. A size wider than its column widens the row. The log
+// says the numbers bare.
+TEST(Lists, SizesAndCountsAreGroupedAndTheBytesGivenInUnits)
+{
+    struct {
+        std::uint64_t bytes;
+        const char* size;   // as the row shows it
+        const char* count;  // the area's count line
+    } sizes[] = {
+        {0, "0", "1 file, 0 bytes"},
+        {1, "1", "1 file, 1 byte"},
+        {999, "999", "1 file, 999 bytes"},
+        {1000, "1,000", "1 file, 1,000 bytes"},
+        {1023, "1,023", "1 file, 1,023 bytes"},
+        {1024, "1,024", "1 file, 1,024 bytes (1.0 KiB)"},
+        {10188, "10,188", "1 file, 10,188 bytes (9.9 KiB)"},
+        {10189, "10,189", "1 file, 10,189 bytes (10 KiB)"},
+        {124269, "124,269", "1 file, 124,269 bytes (121 KiB)"},
+        {1048576, "1,048,576", "1 file, 1,048,576 bytes (1.0 MiB)"},
+        {10200547328, "10,200,547,328", "1 file, 10,200,547,328 bytes (9.5 GiB)"},
+        {10737418240, "10,737,418,240", "1 file, 10,737,418,240 bytes (10 GiB)"},
+    };
+    const char* const total = "12 files, 20,939,162,837 bytes (20 GiB) in 12 areas";
+    lists_test l;
+    std::string dirs, text = made_head, rows, counts, items;
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+        std::string dir = "S" + std::to_string(10 + i), dir_anchor = "s" + std::to_string(10 + i);
+        write_file(l.t / dir + "/FILES.BBS", crlf("F.BIN  f\n"));
+        write_file(l.t / dir + "/F.BIN", "");
+        ASSERT_EQ(::truncate((l.t / dir + "/F.BIN").c_str(), static_cast<off_t>(sizes[i].bytes)), 0);  // sparse
+        set_mtime(l.t / dir + "/F.BIN", local_noon(2024, 3, 20));
+        dirs += "DIR 30 " + dir + "\n";
+        text += dir + "\\\n====\n" + list_row("F.BIN", sizes[i].size, "2024-03-20", "f") + "\n" + sizes[i].count +
+                "\n\n";
+        rows += std::string("<tr><td>F.BIN</td><td>") + sizes[i].size + "</td><td>2024-03-20</td><td>f</td></tr>\n";
+        counts += std::string("<p>") + sizes[i].count + "</p>\n";
+        items += "<li><a href=\"#area-" + dir_anchor + "\">" + dir + "\\</a> " + sizes[i].count + "</li>\n";
+    }
+    ASSERT_EQ(l.run("ALLFILES ALL.TXT\n" + dirs).exit_code, 0);
+    EXPECT_EQ(l.list("ALL.TXT"), crlf(text + "Total: " + total + "\n"));
+    EXPECT_EQ(lines_with(l.log(), "~ ALLFILES"),
+              std::vector<std::string>{"~ ALLFILES list written to ALL.TXT: 12 files, 20939162837 bytes in 12 areas."});
+
+    ASSERT_EQ(l.run("ALLFILES ALL.HTM\n" + dirs).exit_code, 0);
+    const std::string page = l.file("ALL.HTM");
+    EXPECT_EQ(list_lines(page, "<tr><td>"), split_lines(rows));
+    EXPECT_EQ(list_lines(page, "<p>"), split_lines(counts + "<p>Total: " + total + "</p>\n"));
+    EXPECT_EQ(list_lines(page, "<li>"), split_lines(items));
+}
+
+// No line of a text list ends in blanks or tabs, whatever the listing's lines end in:
+// a header, a comment, a description or a continuation line; a file without a
+// description has its row end at the date, with or without the column of marks.
+TEST(Lists, NoLineOfATextListEndsInABlank)
+{
+    lists_test l;
+    write_file(l.t / "A/FILES.BBS", crlf("  ---- Header ----  \t\n"
+                                         "A.ZIP\tdescription with a tab\t \n"
+                                         "  more  \t\n"
+                                         "B.ZIP   \n"
+                                         "  its second line  \n"
+                                         "--- Comment ---   \n"
+                                         "C.ZIP\n"));
+    write_file(l.t / "A/A.ZIP", "a", local_noon(2024, 3, 25));
+    write_file(l.t / "A/B.ZIP", "b", local_noon(2024, 3, 25));
+    write_file(l.t / "A/C.ZIP", "c", local_noon(2023, 3, 25));
+    ASSERT_EQ(l.run("BBSNAME The Board\nALLFILES ALL.TXT\nNEWFILES 7 NEW.TXT\nDIR 30 Title A\n").exit_code, 0);
+    const std::string head = "The Board\n=========\n" + std::string(made_fixed_text) + "\n";
+    auto area = [](char a, char b) {
+        return "Title\n"
+               "=====\n"
+               "  ---- Header ----\n" +
+               list_row("A.ZIP", "1", "2024-03-25", "description with a tab\nmore", a) +
+               list_row("B.ZIP", "1", "2024-03-25", "\nits second line", b);
+    };
+    EXPECT_EQ(l.list("ALL.TXT"), crlf(head + "\n" + area('*', '*') + "--- Comment ---\n" +
+                                      list_row("C.ZIP", "1", "2023-03-25", "", ' ') +
+                                      "\n"
+                                      "3 files, 3 bytes\n"
+                                      "\n"
+                                      "Total: 3 files, 3 bytes in 1 area\n"
+                                      "* marks the files of the new-files list: those of 2024-03-20 or later.\n"));
+    // The comment heads no file the new-files list shows, which drops it.
+    EXPECT_EQ(l.list("NEW.TXT"), crlf(head + "New files since 2024-03-20\n\n" + area(0, 0) +
+                                      "\n"
+                                      "2 files, 2 bytes\n"
+                                      "\n"
+                                      "Total: 2 files, 2 bytes in 1 area\n"));
+    for (const char* list : {"ALL.TXT", "NEW.TXT"}) {
+        for (const std::string& line : split_lines(l.file(list))) {
+            EXPECT_TRUE(line.empty() || (line.back() != ' ' && line.back() != '\t')) << list << ": \"" << line << "\"";
+        }
     }
 }
