@@ -1,67 +1,131 @@
 #include "dos/zip_file.h"
 
-#include <archive.h>
-#include <archive_entry.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <thread>
 
-// An archive still open is ended first, into `packed`, which is thrown away: only
-// the end of an entry frees its compressor.
-void archive_writer_free::operator()(archive* a) const
-{
-    archive_write_free(a);
-}
+#include "dos/clock.h"
 
 namespace {
 
 // The largest size and offset the 32-bit fields of an archive without Zip64 hold.
 constexpr std::uint64_t zip32_limit = 0xffffffffu;
+constexpr size_t piece_size = 512 * 1024;
+constexpr size_t primer_size = 32 * 1024;  // the window deflate looks back in
+constexpr int level = 4;
 
-struct entry_free {
-    void operator()(archive_entry* e) const { archive_entry_free(e); }
-};
+// What every ZIP reader since PKZIP 2 extracts: deflate, a data descriptor (flag bit 3).
+constexpr std::uint16_t version_needed = 20;
+constexpr std::uint16_t flags = 0x0008;
+constexpr std::uint16_t method_deflate = 8;
 
-// The archive writer's output: kept until the archive file takes it.
-la_ssize_t take_packed(archive*, void* data, const void* bytes, size_t size)
+void put16(std::string& out, std::uint32_t v)
 {
-    static_cast<std::string*>(data)->append(static_cast<const char*>(bytes), size);
-    return static_cast<la_ssize_t>(size);
+    out += static_cast<char>(v & 0xff);
+    out += static_cast<char>((v >> 8) & 0xff);
 }
 
-// Hands what the writer made to the archive file; keeps the file's error, and EFBIG
-// once the archive outgrows its offsets.
-void hand_packed(zip_file& z)
+void put32(std::string& out, std::uint32_t v)
 {
-    whole_write(z.file, *z.packed);
-    z.packed->clear();
+    put16(out, v & 0xffff);
+    put16(out, v >> 16);
+}
+
+// The fields a local header and the central directory's entry share, from the version
+// needed on.
+void put_common(std::string& out, const zip_file& z, std::uint32_t crc, std::uint64_t deflated,
+                std::uint64_t text)
+{
+    put16(out, version_needed);
+    put16(out, flags);
+    put16(out, method_deflate);
+    put16(out, z.dos_time);
+    put16(out, z.dos_date);
+    put32(out, crc);
+    put32(out, static_cast<std::uint32_t>(deflated));
+    put32(out, static_cast<std::uint32_t>(text));
+    put16(out, static_cast<std::uint32_t>(z.name.size()));
+    put16(out, 0);  // no extra field
+}
+
+// Deflates one piece as raw deflate, primed with the text before it, and ends it on a
+// byte boundary (a sync flush), or, the last, with the stream's end: the pieces'
+// outputs written one after the other are one deflate stream.
+deflated_piece deflate_piece(std::string text, std::string primer, bool last)
+{
+    deflated_piece out;
+    out.size = text.size();
+    out.crc = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(text.data()),
+                                               static_cast<uInt>(text.size())));
+    z_stream s{};
+    if (deflateInit2(&s, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return out;
+    if (!primer.empty() && deflateSetDictionary(&s, reinterpret_cast<const Bytef*>(primer.data()),
+                                                static_cast<uInt>(primer.size())) != Z_OK) {
+        deflateEnd(&s);
+        return out;
+    }
+    out.data.resize(deflateBound(&s, static_cast<uLong>(text.size())) + 64);
+    s.next_in = reinterpret_cast<Bytef*>(text.data());
+    s.avail_in = static_cast<uInt>(text.size());
+    int r;
+    do {
+        if (out.data.size() - s.total_out < 64)
+            out.data.resize(out.data.size() * 2);
+        s.next_out = reinterpret_cast<Bytef*>(&out.data[s.total_out]);
+        s.avail_out = static_cast<uInt>(out.data.size() - s.total_out);
+        r = deflate(&s, last ? Z_FINISH : Z_SYNC_FLUSH);
+    } while ((last ? r == Z_OK : r == Z_OK && s.avail_out == 0) || r == Z_BUF_ERROR);
+    out.ok = last ? r == Z_STREAM_END : r == Z_OK && s.avail_in == 0;
+    out.data.resize(s.total_out);
+    deflateEnd(&s);
+    return out;
+}
+
+// As many pieces are deflated at once as the host has processors to spare, four at most.
+size_t deflaters()
+{
+    unsigned n = std::thread::hardware_concurrency();
+    return std::clamp<size_t>(n > 1 ? n - 1 : 1, 1, 4);
+}
+
+void keep_file_error(zip_file& z)
+{
     if (z.err == 0)
         z.err = z.file.out.err;
     if (z.err == 0 && z.file.written > zip32_limit)
         z.err = EFBIG;
 }
 
-// Sets the writer up, unblocked (no padding after the end of the archive), and
-// writes the entry's header. Returns whether it went well.
-bool begin_archive(zip_file& z, const std::string& entry_name, std::time_t when)
+// Writes the first piece still being deflated once it is done.
+void write_front(zip_file& z)
 {
-    z.packed = std::make_unique<std::string>();
-    z.writer.reset(archive_write_new());
-    std::unique_ptr<archive_entry, entry_free> e(archive_entry_new());
-    if (!z.writer || !e)
-        return false;
-    archive* a = z.writer.get();
-    if (archive_write_set_format_zip(a) != ARCHIVE_OK ||
-        archive_write_set_options(a, "zip:compression=deflate,zip:compression-level=2,zip:!zip64") != ARCHIVE_OK ||
-        archive_write_set_bytes_per_block(a, 0) != ARCHIVE_OK ||
-        archive_write_open2(a, z.packed.get(), nullptr, take_packed, nullptr, nullptr) != ARCHIVE_OK)
-        return false;
-    // No size: the writer puts the entry's CRC and sizes after its data.
-    archive_entry_set_pathname(e.get(), entry_name.c_str());
-    archive_entry_set_filetype(e.get(), AE_IFREG);
-    archive_entry_set_perm(e.get(), 0644);
-    archive_entry_set_mtime(e.get(), when, 0);
-    // A warning tells of a name the locale cannot convert: it is written as it is.
-    return archive_write_header(a, e.get()) >= ARCHIVE_WARN;
+    deflated_piece p = z.deflating.front().get();
+    z.deflating.pop_front();
+    if (z.err != 0)
+        return;
+    if (!p.ok) {
+        z.err = EIO;
+        return;
+    }
+    z.crc = static_cast<std::uint32_t>(crc32_combine(z.crc, p.crc, static_cast<z_off_t>(p.size)));
+    z.deflated += p.data.size();
+    whole_write(z.file, p.data);
+    keep_file_error(z);
+}
+
+// Hands the text gathered to a deflater of its own.
+void hand_piece(zip_file& z, bool last)
+{
+    std::string primer = std::move(z.primer);
+    std::string seen = primer + z.piece.substr(z.piece.size() - std::min(z.piece.size(), primer_size));
+    z.primer = seen.substr(seen.size() - std::min(seen.size(), primer_size));
+    z.deflating.push_back(std::async(std::launch::async, deflate_piece, std::move(z.piece), std::move(primer), last));
+    z.piece.clear();
+    while (z.deflating.size() > deflaters())
+        write_front(z);
 }
 
 }  // namespace
@@ -72,10 +136,16 @@ int zip_open(const std::string& target, const std::string& entry_name, std::time
     z.err = whole_open(target, z.file);
     if (z.err != 0)
         return z.err;
-    if (!begin_archive(z, entry_name, when))
-        z.err = EIO;
-    else
-        hand_packed(z);
+    z.name = entry_name;
+    dos_datetime t = dos_local_time(when);
+    z.dos_time = pack_time(t);
+    z.dos_date = pack_date(t);
+    std::string header;
+    put32(header, 0x04034b50);
+    put_common(header, z, 0, 0, 0);  // the CRC and sizes follow the data
+    header += z.name;
+    whole_write(z.file, header);
+    keep_file_error(z);
     if (z.err != 0)
         zip_drop(z);
     return z.err;
@@ -89,14 +159,12 @@ void zip_write(zip_file& z, std::string_view bytes)
         return;
     z.text += bytes.size();
     while (!bytes.empty()) {
-        la_ssize_t n = archive_write_data(z.writer.get(), bytes.data(), bytes.size());
-        if (n <= 0) {
-            z.err = EIO;
-            return;
-        }
-        bytes.remove_prefix(static_cast<size_t>(n));
+        size_t n = std::min(bytes.size(), piece_size - z.piece.size());
+        z.piece.append(bytes.data(), n);
+        bytes.remove_prefix(n);
+        if (z.piece.size() == piece_size)
+            hand_piece(z, false);
     }
-    hand_packed(z);
 }
 
 void zip_start(zip_file& z)
@@ -106,24 +174,51 @@ void zip_start(zip_file& z)
 
 int zip_commit(zip_file& z)
 {
-    if (z.err == 0 && archive_write_close(z.writer.get()) != ARCHIVE_OK)
-        z.err = EIO;
     if (z.err == 0)
-        hand_packed(z);
+        hand_piece(z, true);
+    while (!z.deflating.empty())
+        write_front(z);
+    if (z.err == 0) {
+        std::string end;
+        put32(end, 0x08074b50);  // the data descriptor
+        put32(end, z.crc);
+        put32(end, static_cast<std::uint32_t>(z.deflated));
+        put32(end, static_cast<std::uint32_t>(z.text));
+        std::uint64_t directory_at = z.file.written + end.size();
+        std::string entry;
+        put32(entry, 0x02014b50);
+        put16(entry, version_needed);  // made by: MS-DOS, as the version needed
+        put_common(entry, z, z.crc, z.deflated, z.text);
+        put16(entry, 0);  // no comment
+        put16(entry, 0);  // disk 0
+        put16(entry, 1);  // a text file
+        put32(entry, 0);  // no host attributes
+        put32(entry, 0);  // the local header's offset
+        entry += z.name;
+        end += entry;
+        put32(end, 0x06054b50);  // the end of the central directory
+        put16(end, 0);
+        put16(end, 0);
+        put16(end, 1);
+        put16(end, 1);
+        put32(end, static_cast<std::uint32_t>(entry.size()));
+        put32(end, static_cast<std::uint32_t>(directory_at));
+        put16(end, 0);  // no comment
+        whole_write(z.file, end);
+        keep_file_error(z);
+    }
     if (z.err != 0) {
         zip_drop(z);
         return z.err;
     }
-    z.writer.reset();
-    z.packed.reset();
     z.err = whole_commit(z.file);
     return z.err;
 }
 
 void zip_drop(zip_file& z)
 {
-    z.writer.reset();
-    z.packed.reset();
+    while (!z.deflating.empty())
+        z.deflating.pop_front();  // each waits for its deflater
     whole_drop(z.file);
 }
 

@@ -50,11 +50,6 @@ int file_err(const file_list& l)
     return l.zipped ? l.mirror.err : l.file.out.err;
 }
 
-void deflate_batch(file_list& l, const job_batch& b)
-{
-    zip_write(l.archive, b.text);
-}
-
 // The archive made anew from the mirror, where an area was taken back from it.
 int rebuild_archive(const run_state& run, file_list& l)
 {
@@ -71,17 +66,9 @@ int rebuild_archive(const run_state& run, file_list& l)
     return l.archive.err;
 }
 
-void drop_archive(file_list& l)
-{
-    if (l.deflater)
-        stop_writer(*l.deflater);
-    zip_drop(l.archive);
-}
-
-// Ends a ZIP list's text: what the deflater has is deflated.
+// Ends a ZIP list's text.
 int finish_archive(const run_state& run, file_list& l)
 {
-    stop_writer(*l.deflater);
     if (l.rebuild)
         return rebuild_archive(run, l);
     return l.archive.err;
@@ -218,7 +205,7 @@ void write_pending(file_list& l)
     } else {
         scratch_write(l.mirror, l.pending);
         if (!l.rebuild)
-            add_job(*l.deflater, list_job{}, {}, l.pending);
+            zip_write(l.archive, l.pending);
     }
     l.pending.clear();
     if (l.err == 0)
@@ -456,13 +443,6 @@ void open_lists(run_state& run, file_lists& lists)
         l.first_day = first_day;
         open_list(run, lists, std::move(l));
     }
-    // Each list stays where it is from here on.
-    for (file_list& l : lists.lists) {
-        if (l.zipped && l.err == 0) {
-            l.deflater = std::make_unique<list_writer>();
-            start_writer(*l.deflater, [&l](const job_batch& b) { deflate_batch(l, b); });
-        }
-    }
     if (lists_wanted(lists))
         start_writer(lists.writer, [&lists](const job_batch& b) { do_jobs(lists, b); });
 }
@@ -538,7 +518,7 @@ void finish_lists(run_state& run, file_lists& lists)
         if (l.err == 0)
             l.err = l.zipped ? zip_commit(l.archive) : whole_commit(l.file);
         else if (l.zipped)
-            drop_archive(l);
+            zip_drop(l.archive);
         else
             whole_drop(l.file);
         if (l.err == 0)

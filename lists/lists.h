@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include <memory>
-
 #include "dos/place.h"
 #include "dos/scratch_file.h"
 #include "dos/whole_file.h"
@@ -34,13 +32,12 @@ struct file_list {
     std::string host;  // the path on the host
     bool zipped = false;  // a ZIP archive of the text list, in `archive`; else the list is `file`
     whole_file file;
-    // A ZIP list is deflated as it is written, on a thread of its own, and its text is
-    // kept in `mirror` too: an area taken back from it (rarely) has the archive made
-    // anew from the mirror at the end, since deflated bytes cannot be taken back.
+    // A ZIP list is deflated as it is written, and its text is kept in `mirror` too: an
+    // area taken back from it (rarely) has the archive made anew from the mirror at the
+    // end, since deflated bytes cannot be taken back.
     zip_file archive;
     scratch_file mirror;
     bool rebuild = false;
-    std::unique_ptr<list_writer> deflater;  // after `archive`, so that it stops first
     int err = 0;  // the first error that stops the list, or 0
     list_counts total;
     std::string pending;  // written by the formats, not yet handed to the file

@@ -7,21 +7,12 @@
 
 namespace {
 
-// The list's text with its "Made" line, which says the minute of the run's start,
-// made one text: two runs may begin in different minutes.
-std::string without_made(std::string text)
-{
-    size_t at = text.find("Made ");
-    if (at != std::string::npos)
-        text.replace(at, text.find("\r\n", at) - at, "Made (the run's start)");
-    return text;
-}
-
 struct zip_area {
     temp_dir t;
 
     // Runs with these list lines; returns the time range the run began in.
-    std::pair<std::time_t, std::time_t> run(const std::string& lists, const run_options& opt = {})
+    using when = std::pair<std::time_t, std::time_t>;
+    when run(const std::string& lists, const run_options& opt = {})
     {
         write_file(t / "ZORVANE.CFG", crlf("LOG ZORVANE.LOG\nNEWLOG\nQUIET\nBBSNAME The Board\n" + lists +
                                            "DIR 30 Big area A\nDIR 30 B\n"));
@@ -31,8 +22,8 @@ struct zip_area {
         return {before, std::time(nullptr)};
     }
 
-    // The one entry of the archive, checked to be named `name` and dated in `when`.
-    std::string entry(const std::string& zip, const std::string& name, std::pair<std::time_t, std::time_t> when)
+    // The one entry of the archive, checked to be named `name` and dated when the run `began`.
+    std::string entry(const std::string& zip, const std::string& name, when began)
     {
         std::vector<entry_read> got = read_zip(t / zip, true);
         if (got.size() != 1) {
@@ -41,9 +32,9 @@ struct zip_area {
         }
         EXPECT_EQ(got[0].name, name);
         // The entry keeps the DOS time's two seconds.
-        EXPECT_GE(got[0].mtime, when.first - 2);
-        EXPECT_LE(got[0].mtime, when.second);
-        return got[0].data;
+        EXPECT_GE(got[0].mtime, began.first - 2);
+        EXPECT_LE(got[0].mtime, began.second);
+        return made_fixed(got[0].data, began.first, began.second);
     }
 };
 
@@ -67,11 +58,12 @@ TEST(ZipList, TheArchivesHoldTheTextListsOfTheRun)
 {
     zip_area z;
     make_areas(z, 3000);
-    z.run("ALLFILES ALL.TXT\nNEWFILES 7 NEW.TXT\n");
-    std::string all = without_made(read_file(z.t / "ALL.TXT")), fresh = without_made(read_file(z.t / "NEW.TXT"));
-    auto when = z.run("ALLFILES Files.zip\nNEWFILES 7 NEW.ZIP\n");
-    EXPECT_EQ(without_made(z.entry("Files.zip", "Files.TXT", when)), all);
-    EXPECT_EQ(without_made(z.entry("NEW.ZIP", "NEW.TXT", when)), fresh);
+    auto text_run = z.run("ALLFILES ALL.TXT\nNEWFILES 7 NEW.TXT\n");
+    std::string all = made_fixed(read_file(z.t / "ALL.TXT"), text_run.first, text_run.second);
+    std::string fresh = made_fixed(read_file(z.t / "NEW.TXT"), text_run.first, text_run.second);
+    auto zip_run = z.run("ALLFILES Files.zip\nNEWFILES 7 NEW.ZIP\n");
+    EXPECT_EQ(z.entry("Files.zip", "Files.TXT", zip_run), all);
+    EXPECT_EQ(z.entry("NEW.ZIP", "NEW.TXT", zip_run), fresh);
     EXPECT_EQ(lines_with(log_lines(z.t / "ZORVANE.LOG"), "~ ALLFILES"),
               std::vector<std::string>{"~ ALLFILES list written to Files.zip: 3001 files, 4498501 bytes in 2 areas."});
 }
@@ -86,10 +78,9 @@ TEST(ZipList, AnAreaTakenBackLeavesTheArchiveAsTheTextList)
     run_options opt;
     opt.env = {"LD_PRELOAD=" ZORVANE_MOMENTS, "MOMENT_AT=read:2:8", "MOMENT_FILE=" + (z.t / "A/FILES.BBS"),
                "MOMENT_TEXT=F00001.ZIP  A new description\r\n"};
-    z.run("ALLFILES ALL.TXT\n", opt);
-    std::string all = without_made(read_file(z.t / "ALL.TXT"));
+    auto text_run = z.run("ALLFILES ALL.TXT\n", opt);
+    std::string all = made_fixed(read_file(z.t / "ALL.TXT"), text_run.first, text_run.second);
     ASSERT_NE(all.find("A new description"), std::string::npos);
     make_areas(z, 20000);
-    auto when = z.run("ALLFILES ALL.ZIP\n", opt);
-    EXPECT_EQ(without_made(z.entry("ALL.ZIP", "ALL.TXT", when)), all);
+    EXPECT_EQ(z.entry("ALL.ZIP", "ALL.TXT", z.run("ALLFILES ALL.ZIP\n", opt)), all);
 }
