@@ -18,18 +18,59 @@ constexpr std::string_view page_head[] = {
 
 constexpr std::string_view page_style[] = {
     "<style>",
-    "body { font-family: sans-serif; margin: 1em 2em; color: #111; background: #fff; }",
+    "body { font-family: sans-serif; margin: 1em 2em; color: #111; background: #fff; overflow-wrap: break-word; }",
     "h2 { margin: 1.2em 0 0.4em; }",
-    "pre { margin: 0 0 0.5em; font-family: monospace, monospace; }",
-    "table { border-collapse: collapse; }",
-    "th, td { border: 1px solid #bbb; padding: 0.2em 0.6em; text-align: left; vertical-align: top; }",
+    // A header drawn wider than a narrow screen scrolls in its own box, not the page.
+    "pre { margin: 0 0 0.5em; font-family: monospace, monospace; overflow-x: auto; }",
+    // Every area's table has the same columns, so the page reads as one list: the
+    // name, size and date are as wide as the longest of each (an 8.3 name, a size of
+    // ten digits, a date and its mark); the description takes the rest. The widths
+    // are the heading row's, whatever the rows hold (and a browser lays out a long
+    // table without measuring all its rows first). The whole
+    // table is in a monospaced font, for the columns and for the code page's art in
+    // descriptions and comments (rows across the table), whose runs of blanks are
+    // kept. Text wider than its cell wraps, a larger size too, and never runs into
+    // the next cell.
+    "table { border-collapse: collapse; table-layout: fixed; width: 100%; font-family: monospace, monospace; }",
+    "th, td { border: 1px solid #bbb; padding: 0.2em 0.5em; text-align: left; vertical-align: top; }",
     "th { background: #eee; }",
+    "th:nth-child(1) { width: 12ch; }",
+    "th:nth-child(2) { width: 13ch; }",
+    "th:nth-child(3) { width: 15ch; }",
     // The cells of a row: name, size, date, description. A page of 100,000 rows
     // names no class in them.
-    "td:nth-child(-n+3) { font-family: monospace, monospace; white-space: nowrap; }",
-    "td:nth-child(2) { text-align: right; }",
-    // A comment of the listing, often drawn in the code page's box characters.
-    "td.note { font-family: monospace, monospace; white-space: pre; }",
+    "td { white-space: pre-wrap; overflow-wrap: anywhere; }",
+    "th:nth-child(2), td:nth-child(2) { text-align: right; }",
+    // A file of the new-files list: a small label by its date.
+    "td em { font-style: normal; font-size: 0.75em; font-weight: bold; padding: 0 0.35em; border-radius: 0.3em;"
+    " color: #fff; background: #1a7f37; vertical-align: 0.1em; }",
+    // A narrow screen: each row is a block, its name, size and date on one line
+    // (the date wrapping under them where they do not fit) and the description or
+    // the comment under them.
+    "@media screen and (max-width: 48em) {",
+    "body { margin: 0.5em; }",
+    "table, pre { font-size: 0.875em; }",
+    "table, tbody, td { display: block; width: auto; }",
+    "thead { position: absolute; width: 1px; height: 1px; overflow: hidden; clip-path: inset(50%); }",
+    "tbody { border-bottom: 1px solid #bbb; }",
+    "tr { display: flex; flex-wrap: wrap; column-gap: 1ch; border-top: 1px solid #bbb; padding: 0.3em 0; }",
+    "td { border: 0; padding: 0; }",
+    "td:nth-child(1) { flex: 1 0 12ch; font-weight: bold; }",
+    "td:nth-child(4), td.note { flex: 1 0 100%; font-weight: normal; }",
+    "}",
+    // Paper: black on white, the links as text, no row split between pages, and a
+    // heading on the page of its table's first rows.
+    "@media print {",
+    "body { margin: 0; color: #000; background: none; }",
+    "a { color: inherit; text-decoration: none; }",
+    "table, pre { font-size: 9pt; }",
+    "th { background: none; }",
+    "th, td { border-color: #888; }",
+    "td em { color: #000; background: none; border: 1px solid #000; }",
+    "tr { break-inside: avoid; }",
+    "h2, pre { break-after: avoid; }",
+    "pre { break-inside: avoid; overflow: visible; }",
+    "}",
     "</style>",
     "</head>",
     "<body>",
