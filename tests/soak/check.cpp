@@ -56,14 +56,33 @@ std::vector<std::string> names_in(const std::string& dir)
     return names;
 }
 
-std::string counted(std::uint64_t n, const std::string& what)
+// The number as the lists write it: a comma between each three digits.
+std::string grouped(std::uint64_t n)
 {
-    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+    std::string digits = std::to_string(n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += ',';
+        out += digits[i];
+    }
+    return out;
 }
 
+std::string counted(std::uint64_t n, const std::string& what)
+{
+    return grouped(n) + " " + what + (n == 1 ? "" : "s");
+}
+
+// The total line's beginning: the bytes in a unit and the areas follow it.
 std::string total_line(const totals& t)
 {
-    return "Total: " + counted(t.files, "file") + ", " + counted(t.bytes, "byte") + " in " + counted(t.areas, "area");
+    return "Total: " + counted(t.files, "file") + ", " + counted(t.bytes, "byte");
+}
+
+// The total line's end.
+std::string areas_counted(const totals& t)
+{
+    return " in " + counted(t.areas, "area");
 }
 
 bool ends_with(const std::string& s, const std::string& end)
@@ -245,16 +264,19 @@ void check_lists(const board& b, const totals& all, const totals& fresh, verdict
             v.faults.push_back("left behind in " + std::string(list_dir) + "\\: " + name);
     }
     std::string text, page;
-    std::string text_end = total_line(all) + "\r\n";
-    std::string page_end = "<p>" + total_line(fresh) + "</p>\r\n</body>\r\n</html>\r\n";
     read_all(dir + "/" + all_list, text);
     read_all(dir + "/" + new_list, page);
-    if (!ends_with(text, text_end))
-        v.faults.push_back(std::string(list_dir) + "\\" + all_list + " does not end in " + in_quotes(shown(text_end)) +
-                           " but in " + in_quotes(shown(text)));
-    if (!ends_with(page, page_end))
-        v.faults.push_back(std::string(list_dir) + "\\" + new_list + " does not end in " + in_quotes(shown(page_end)) +
-                           " but in " + in_quotes(shown(page)));
+    // The master list's total, then what its marks mean; the page's total, then its end.
+    std::string text_total = "\r\n" + total_line(all), page_total = "<p>" + total_line(fresh);
+    std::string text_end = " or later.\r\n", page_end = areas_counted(fresh) + "</p>\r\n</body>\r\n</html>\r\n";
+    size_t at = text.rfind(text_total);
+    if (at == std::string::npos || text.find(areas_counted(all) + "\r\n", at) == std::string::npos ||
+        !ends_with(text, text_end))
+        v.faults.push_back(std::string(list_dir) + "\\" + all_list + " does not end in " +
+                           in_quotes(shown(text_total + "... " + areas_counted(all))) + " but in " + in_quotes(shown(text)));
+    if (page.rfind(page_total) == std::string::npos || !ends_with(page, page_end))
+        v.faults.push_back(std::string(list_dir) + "\\" + new_list + " does not end in " +
+                           in_quotes(shown(page_total + "... " + page_end)) + " but in " + in_quotes(shown(page)));
 }
 
 }  // namespace
