@@ -6,13 +6,40 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+// A file without a name in the directory: an unnamed one where the file system has
+// them, else one made under a name of its own and unlinked at once (a kill between the
+// two leaves that one file, named as no area's).
+int open_nameless(const std::string& dir, int& fd)
+{
+    fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        return 0;
+    std::string name = dir + "/.zorvane-scratch-XXXXXX";
+    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    ::unlink(name.c_str());
+    return 0;
+}
+
+}  // namespace
 
 int scratch_open(const std::string& host_dir, scratch_file& f)
 {
     f = scratch_file{};
-    int fd = ::open(host_dir.empty() ? "." : host_dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return errno;
+    int fd;
+    int err = open_nameless(host_dir.empty() ? std::string(".") : host_dir, fd);
+    // A directory that takes no file of ours (a read-only one, say) leaves the system's.
+    if (err != 0) {
+        const char* tmp = std::getenv("TMPDIR");
+        err = open_nameless(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp", fd);
+    }
+    if (err != 0)
+        return err;
     f.fd = unique_fd(fd);
     return 0;
 }

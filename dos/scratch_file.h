@@ -14,8 +14,8 @@ struct scratch_file {
     int err = 0;  // the first error, kept
 };
 
-// Opens a scratch file on the file system of the directory `host_dir`. Returns 0 or
-// the host's error number.
+// Opens a scratch file in the directory `host_dir`, or, where that takes none, in
+// $TMPDIR or /tmp. Returns 0 or the host's error number.
 int scratch_open(const std::string& host_dir, scratch_file& f);
 
 // Appends bytes. An error is kept in `f.err`.

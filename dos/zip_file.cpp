@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <system_error>
 #include <thread>
 
 #include "dos/clock.h"
@@ -71,13 +72,14 @@ deflated_piece deflate_piece(std::string text, std::string primer, bool last)
     s.next_in = reinterpret_cast<Bytef*>(text.data());
     s.avail_in = static_cast<uInt>(text.size());
     int r;
+    // Called again only while it filled the room it had: then it has more to give.
     do {
         if (out.data.size() - s.total_out < 64)
             out.data.resize(out.data.size() * 2);
         s.next_out = reinterpret_cast<Bytef*>(&out.data[s.total_out]);
         s.avail_out = static_cast<uInt>(out.data.size() - s.total_out);
         r = deflate(&s, last ? Z_FINISH : Z_SYNC_FLUSH);
-    } while ((last ? r == Z_OK : r == Z_OK && s.avail_out == 0) || r == Z_BUF_ERROR);
+    } while (r == Z_OK && s.avail_out == 0);
     out.ok = last ? r == Z_STREAM_END : r == Z_OK && s.avail_in == 0;
     out.data.resize(s.total_out);
     deflateEnd(&s);
@@ -102,7 +104,12 @@ void keep_file_error(zip_file& z)
 // Writes the first piece still being deflated once it is done.
 void write_front(zip_file& z)
 {
-    deflated_piece p = z.deflating.front().get();
+    deflated_piece p;
+    try {
+        p = z.deflating.front().get();
+    } catch (const std::exception&) {
+        p.ok = false;  // no memory for it
+    }
     z.deflating.pop_front();
     if (z.err != 0)
         return;
@@ -122,7 +129,15 @@ void hand_piece(zip_file& z, bool last)
     std::string primer = std::move(z.primer);
     std::string seen = primer + z.piece.substr(z.piece.size() - std::min(z.piece.size(), primer_size));
     z.primer = seen.substr(seen.size() - std::min(seen.size(), primer_size));
-    z.deflating.push_back(std::async(std::launch::async, deflate_piece, std::move(z.piece), std::move(primer), last));
+    // The piece is copied for its deflater: where no thread is to be had, it is
+    // deflated here and now.
+    try {
+        z.deflating.push_back(std::async(std::launch::async, deflate_piece, z.piece, primer, last));
+    } catch (const std::system_error&) {
+        std::promise<deflated_piece> now;
+        now.set_value(deflate_piece(z.piece, primer, last));
+        z.deflating.push_back(now.get_future());
+    }
     z.piece.clear();
     while (z.deflating.size() > deflaters())
         write_front(z);

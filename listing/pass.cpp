@@ -237,9 +237,11 @@ void process_dir(run_state& run, const dir_entry& entry, area_summary* sum)
         log_line(run.log, "! FileList %s: %s. The area is left as it was.\n", {entry.file_list, why});
         return;
     }
-    if (const dir_entry* other = sharing_area(run.cfg, entry, p)) {
-        log_line(run.log, "! %s is the listing of %s too, so the area is left as it was.\n",
-                 {p.filename, shown_dir(other->cfg_dir)});
+    int which = 0;
+    if (const dir_entry* other = sharing_area(run, entry, which)) {
+        const std::string* paths[] = {&p.filename, &p.temppath, &p.newpath};
+        log_line(run.log, "! %s is a listing file of %s too, so the area is left as it was.\n",
+                 {*paths[which], shown_dir(other->cfg_dir)});
         return;
     }
     area_folders a;

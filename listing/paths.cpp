@@ -1,5 +1,7 @@
 #include "listing/paths.h"
 
+#include <algorithm>
+
 #include "dos/path.h"
 #include "dos/place.h"
 
@@ -43,26 +45,52 @@ bool paths_of(const dir_entry& entry, const run_settings& s, pass_paths& p, std:
     return true;
 }
 
-const dir_entry* sharing_area(const run_config& cfg, const dir_entry& entry, const pass_paths& p)
+void place_listings(run_state& run)
 {
-    // Only a FileList line can give two directories one listing.
-    file_place listing, dir;
-    bool placed = false;
-    for (const dir_entry& other : cfg.dirs) {
-        if (&other == &entry || (entry.file_list.empty() && other.file_list.empty()))
-            continue;
-        pass_paths q;
+    const std::vector<dir_entry>& dirs = run.cfg.dirs;
+    if (std::none_of(dirs.begin(), dirs.end(), [](const dir_entry& e) { return !e.file_list.empty(); }))
+        return;
+    run.placed_areas.resize(dirs.size());
+    for (size_t i = 0; i < dirs.size(); ++i) {
+        pass_paths p;
         std::string why;
-        if (!paths_of(other, cfg.settings, q, why))
+        area_places& a = run.placed_areas[i];
+        a.dir = place_of(host_path(dirs[i].cfg_dir));
+        // An area left alone for its FileList name still has its listing there.
+        if (!paths_of(dirs[i], run.cfg.settings, p, why)) {
+            a.files[0] = place_of(host_path(dirs[i].file_list));
+            run.own_files.push_back(a.files[0]);
             continue;
-        if (!placed) {
-            listing = place_of(host_path(p.filename));
-            dir = place_of(host_path(entry.cfg_dir));
-            placed = true;
         }
-        if (same_place(listing, place_of(host_path(q.filename))) &&
-            !same_place(dir, place_of(host_path(other.cfg_dir))))
-            return &other;
+        const std::string* paths[] = {&p.filename, &p.temppath, &p.newpath};
+        for (int f = 0; f < 3; ++f) {
+            a.files[f] = place_of(host_path(*paths[f]));
+            if (!dirs[i].file_list.empty())
+                run.own_files.push_back(a.files[f]);
+        }
+    }
+}
+
+const dir_entry* sharing_area(const run_state& run, const dir_entry& entry, int& which)
+{
+    const std::vector<dir_entry>& dirs = run.cfg.dirs;
+    size_t i = 0;
+    while (i < run.placed_areas.size() && &dirs[i] != &entry)
+        ++i;
+    if (i == run.placed_areas.size())
+        return nullptr;
+    const area_places& mine = run.placed_areas[i];
+    for (size_t j = 0; j < run.placed_areas.size(); ++j) {
+        const area_places& theirs = run.placed_areas[j];
+        // An area configured twice shares its files with itself.
+        if (j == i || same_place(mine.dir, theirs.dir))
+            continue;
+        for (which = 0; which < 3; ++which) {
+            for (const file_place& f : theirs.files) {
+                if (same_place(mine.files[which], f))
+                    return &dirs[j];
+            }
+        }
     }
     return nullptr;
 }

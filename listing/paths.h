@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "config/run_state.h"
 #include "config/settings.h"
 
 // The listing lies in the area's directory under the configured name, or, where a
@@ -26,10 +27,16 @@ struct pass_paths {
 // would take its own name.
 bool paths_of(const dir_entry& entry, const run_settings& s, pass_paths& p, std::string& why);
 
-// Another area of the table whose listing is this area's, in another directory, or
-// nullptr. Two such areas would each drop the other's lines as missing and adopt
-// their own files into the one listing: neither is worked.
-const dir_entry* sharing_area(const run_config& cfg, const dir_entry& entry, const pass_paths& p);
+// Where some area has a FileList line, notes every area's directory and listing files
+// in `run.placed_areas`, and makes the listings kept apart and the files beside them
+// the run's own, which no area's scan takes for its files.
+void place_listings(run_state& run);
+
+// Another area of the table in another directory that shares a listing file with this
+// one, or nullptr; `which` is 0, 1 or 2 for this area's listing, temporary or new
+// listing. Two areas that share a listing would each drop the other's lines as missing;
+// one's new listing would replace the other's listing: neither is worked.
+const dir_entry* sharing_area(const run_state& run, const dir_entry& entry, int& which);
 
 // Whether the pass writes the new listing over the listing itself.
 bool writes_listing(const pass_paths& p);

@@ -345,7 +345,8 @@ void write_contents(file_list& l)
 {
     std::string text;
     l.format->contents(text, l.contents);
-    if (l.contents_room < 2 || text.size() > l.contents_room)
+    // A ZIP list is the text form, which has no contents.
+    if (l.zipped || l.contents_room < 2 || text.size() > l.contents_room)
         return;
     // The room ends in a line end, as every part does.
     text.resize(l.contents_room - 2, ' ');
@@ -443,6 +444,11 @@ void open_lists(run_state& run, file_lists& lists)
         l.first_day = first_day;
         open_list(run, lists, std::move(l));
     }
+    // Marks for a new-files list that is not written would point at nothing.
+    bool fresh = std::any_of(lists.lists.begin(), lists.lists.end(),
+                             [](const file_list& l) { return !l.master && l.err == 0; });
+    for (file_list& l : lists.lists)
+        l.marks = l.marks && fresh;
     if (lists_wanted(lists))
         start_writer(lists.writer, [&lists](const job_batch& b) { do_jobs(lists, b); });
 }

@@ -9,6 +9,7 @@
 #include "dos/files.h"
 #include "dos/path.h"
 #include "listing/pass.h"
+#include "listing/paths.h"
 #include "lists/lists.h"
 
 namespace {
@@ -98,6 +99,7 @@ int run_driver(int argc, char** argv)
     if (s.max)
         import_max_areas(run);
     apply_hides(run);
+    place_listings(run);
     if (s.killold)
         log_line(run.log, "~ Killold mode on.\n");
     fill_reserved_ignores(run.cfg);

@@ -247,8 +247,63 @@ TEST(Areas, TwoAreasSharingOneListingAreLeftAlone)
               0);
     EXPECT_FALSE(file_exists(a.t / "A/FILES.NEW"));
     EXPECT_EQ(a.logged("!"), (std::vector<std::string>{
-                                 "! A\\FILES.BBS is the listing of B\\ too, so the area is left as it was.",
-                                 "! A\\FILES.BBS is the listing of B\\ too, so the area is left as it was.",
-                                 "! A/FILES.BBS is the listing of A\\ too, so the area is left as it was.",
+                                 "! A\\FILES.BBS is a listing file of B\\ too, so the area is left as it was.",
+                                 "! A\\FILES.BBS is a listing file of B\\ too, so the area is left as it was.",
+                                 "! A/FILES.BBS is a listing file of A\\ too, so the area is left as it was.",
                              }));
+}
+
+// Two listings kept in one directory whose new listings would be one file, or one
+// whose new listing is another's listing: the new listing of one would replace what
+// the other keeps. Neither area is worked, and no listing is touched.
+TEST(Areas, AreasWhoseListingFilesMeetAreLeftAlone)
+{
+    struct {
+        const char* second;  // the second disc's listing, beside LISTS\A.BBS
+        const char* said;    // what the first area's line says of it
+    } cases[] = {
+        {"LISTS\\A.LST", "LISTS\\A.$$$"},
+        {"LISTS\\A.NEW", "LISTS\\A.NEW"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.second);
+        areas_test a;
+        write_file(a.t / "CD1/ONE.ZIP", "1", recent);
+        write_file(a.t / "CD2/TWO.ZIP", "2", recent);
+        write_file(a.t / "LISTS/A.BBS", "ONE.ZIP  one\r\n");
+        std::string second = std::string(c.second).substr(6);
+        write_file(a.t / "LISTS/" + second, "TWO.ZIP  the second disc's listing\r\n");
+        ASSERT_EQ(a.run("ADOPT\n", std::string("FileArea D1\n Download CD1\n FileList LISTS\\A.BBS\n Type CD\nEnd FileArea\n"
+                                                "FileArea D2\n Download CD2\n FileList ") +
+                                        c.second + "\n Type CD\nEnd FileArea\n")
+                      .exit_code,
+                  0);
+        EXPECT_EQ(read_file(a.t / "LISTS/A.BBS"), "ONE.ZIP  one\r\n");
+        EXPECT_EQ(read_file(a.t / "LISTS/" + second), "TWO.ZIP  the second disc's listing\r\n");
+        EXPECT_EQ(a.names_in("LISTS"), (std::set<std::string>{"A.BBS", second}));
+        std::vector<std::string> said = a.logged("!");
+        ASSERT_FALSE(said.empty());
+        EXPECT_EQ(said[0], std::string("! ") + c.said + " is a listing file of CD2\\ too, so the area is left as it was.");
+    }
+}
+
+// A listing kept in another area's directory is no file of that area: it is neither
+// aged, deleted, listed nor adopted there, nor are the files beside it.
+TEST(Areas, AListingKeptInAnotherAreasDirectoryIsNoFileOfIt)
+{
+    areas_test a;
+    write_file(a.t / "CD1/ONE.ZIP", "1", recent);
+    write_file(a.t / "UP/NEW.ZIP", "n", recent);
+    write_file(a.t / "UP/CD1.BBS", "ONE.ZIP  one\r\n", ancient);
+    write_file(a.t / "UP/CD1.NEW", "an earlier run's\r\n", ancient);
+    ASSERT_EQ(a.run("KILLOLD\nADOPT\nALLFILES ALL.TXT\nDIR 30 UP\n",
+                    "FileArea D1\n Download CD1\n FileList UP\\CD1.BBS\n Type CD\nEnd FileArea\n")
+                  .exit_code,
+              0);
+    EXPECT_EQ(read_file(a.t / "UP/CD1.BBS"), "ONE.ZIP  one\r\n");
+    EXPECT_EQ(read_file(a.t / "UP/FILES.NEW"), "NEW.ZIP       Description missing\r\n");
+    EXPECT_EQ(read_file(a.t / "UP/CD1.NEW"), "ONE.ZIP  one\r\n");
+    EXPECT_EQ(a.logged("-"), std::vector<std::string>{});
+    EXPECT_EQ(a.logged("+"), std::vector<std::string>{"+ Adopted file: NEW.ZIP"});
+    EXPECT_EQ(read_file(a.t / "ALL.TXT").find("CD1.BBS"), std::string::npos);
 }

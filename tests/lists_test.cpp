@@ -408,11 +408,16 @@ TEST(Lists, ARunKilledWhileWritingTheListsLeavesOneTemporaryFileAListAtMost)
     lists_test l;
     make_two_areas(l.t);
     make_dir(l.t / "WWW");
+    const std::string previous = "the previous list\r\n";
+    // The runs of this test may begin in different minutes, which the lists say.
+    std::time_t started = std::time(nullptr);
+    auto as_made = [&](const std::string& list) {
+        return list == previous ? list : made_fixed(list, started, std::time(nullptr));
+    };
     ASSERT_EQ(l.run(two_lists_cfg).exit_code, 0);
     std::map<std::string, std::string> whole;
     for (const list_temp& lt : list_temps)
-        whole[lt.list] = l.file(lt.list);
-    const std::string previous = "the previous list\r\n";
+        whole[lt.list] = as_made(l.file(lt.list));
     auto restore = [&] {
         for (const list_temp& lt : list_temps)
             write_file(l.t / lt.list, previous);
@@ -434,7 +439,7 @@ TEST(Lists, ARunKilledWhileWritingTheListsLeavesOneTemporaryFileAListAtMost)
             EXPECT_NE(l.run(two_lists_cfg, local_noon(2024, 3, 27), killed_at_call(kind, n)).exit_code, 0);
             for (const list_temp& lt : list_temps) {
                 std::string got = l.file(lt.list);
-                EXPECT_TRUE(got == previous || got == whole[lt.list]) << lt.list << ": " << got.size() << " bytes";
+                EXPECT_TRUE(got == previous || as_made(got) == whole[lt.list]) << lt.list << ": " << got.size() << " bytes";
                 for (const std::string& left : l.hidden(lt.dir)) {
                     EXPECT_EQ(left, lt.temp) << lt.dir;
                     ++left_behind;
@@ -442,7 +447,7 @@ TEST(Lists, ARunKilledWhileWritingTheListsLeavesOneTemporaryFileAListAtMost)
             }
             ASSERT_EQ(l.run(two_lists_cfg).exit_code, 0);
             for (const list_temp& lt : list_temps) {
-                EXPECT_EQ(l.file(lt.list), whole[lt.list]) << lt.list;
+                EXPECT_EQ(as_made(l.file(lt.list)), whole[lt.list]) << lt.list;
                 EXPECT_TRUE(l.hidden(lt.dir).empty()) << lt.dir;
             }
         }
