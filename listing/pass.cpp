@@ -183,14 +183,6 @@ void finish_summary(run_state& run, const folder& lf, const pass_paths& p, const
         reread_for_lists(run, lf, p, table, sum);
 }
 
-// The pass's own files where they lie in the area's directory: no files of the area.
-std::vector<std::string> own_names_here(const area_folders& a, const pass_paths& p)
-{
-    if (a.apart)
-        return {};
-    return {p.listfile, p.temp, p.newname};
-}
-
 // An area another run is working on is left to it; the lists show its listing as it
 // stands, which that run replaces in one step.
 void show_held_area(run_state& run, const dir_entry& entry, area_folders& a, const pass_paths& p,
@@ -202,7 +194,7 @@ void show_held_area(run_state& run, const dir_entry& entry, area_folders& a, con
     unaged.cfg_day.clear();
     listing_table table;
     dir_list dl;
-    scan_dir(run, reporting_only(run.cfg.settings), unaged, a.dir, own_names_here(a, p), table, dl);
+    scan_dir(run, reporting_only(run.cfg.settings), unaged, a.dir, table, dl);
     start_summary(sum, dl);
     reread_for_lists(run, listing_folder(a), p, table, sum);
 }
@@ -290,7 +282,7 @@ void process_dir(run_state& run, const dir_entry& entry, area_summary* sum)
     find_dupes(run, s, table);
 
     dir_list dl;
-    scan_dir(run, s, entry, a.dir, own_names_here(a, p), table, dl);
+    scan_dir(run, s, entry, a.dir, table, dl);
     report_unseen(run, entry, a.dir);
     if (sum != nullptr)
         start_summary(*sum, dl);

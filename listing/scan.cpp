@@ -69,13 +69,11 @@ bool age_file(run_state& run, const run_settings& s, const dir_entry& entry, fol
 
 }  // namespace
 
-void scan_dir(run_state& run, const run_settings& s, const dir_entry& entry, folder& dir,
-              const std::vector<std::string>& pass_files, listing_table& table, dir_list& dl)
+void scan_dir(run_state& run, const run_settings& s, const dir_entry& entry, folder& dir, listing_table& table,
+              dir_list& dl)
 {
     dl = dir_list{};
     std::vector<std::string> own = own_names(run, dir);
-    for (const std::string& name : pass_files)
-        own.push_back(dos_upper(name));
     std::uint16_t limit = age_limit(run.curdate, read_int(entry.cfg_day));
     dir_search search;
     find_t f;

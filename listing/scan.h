@@ -1,8 +1,7 @@
 // The directory scan: the area's files, and ageing of the old ones.
 #pragma once
 
-#include <string>
-#include <vector>
+#include <string_view>
 
 #include "config/settings.h"
 #include "dos/folder.h"
@@ -11,11 +10,11 @@
 
 // Fills the directory list with the folder's plain files, less the program's own and
 // the ignored ones, and reports each file older than the entry's age limit; with
-// KILLOLD it deletes it, and a deleted file leaves the list. `pass_files` names the
-// pass's own files in the folder (its listing, temporary and new listing), which are
-// none of the area's either. The files are entered in the listing's name table.
-void scan_dir(run_state& run, const run_settings& s, const dir_entry& entry, folder& dir,
-              const std::vector<std::string>& pass_files, listing_table& table, dir_list& dl);
+// KILLOLD it deletes it, and a deleted file leaves the list. The run's own files (the
+// file lists, and the listings FileList lines keep apart with the files beside them)
+// are none of the area's. The files are entered in the listing's name table.
+void scan_dir(run_state& run, const run_settings& s, const dir_entry& entry, folder& dir, listing_table& table,
+              dir_list& dl);
 
 // Whether the scan and the adoption pass pass over a file of this name.
 bool is_ignored(const run_config& cfg, std::string_view name);
