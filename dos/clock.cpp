@@ -49,6 +49,13 @@ std::time_t dos_clock()
     return std::time(nullptr);
 }
 
+void put_two_digits(char* at, int n)
+{
+    n %= 100;
+    at[0] = static_cast<char>('0' + n / 10);
+    at[1] = static_cast<char>('0' + n % 10);
+}
+
 std::uint16_t pack_date(const dos_datetime& t)
 {
     if (t.year < 1980)

@@ -27,6 +27,9 @@ std::time_t dos_clock();
 // last. No date then wraps, and every one shows as YYYY-MM-DD.
 dos_datetime dos_local_time(std::time_t t);
 
+// Writes n, 0 to 99, as two digits at `at` (a larger n as its last two).
+void put_two_digits(char* at, int n);
+
 // Year - 1980 in bits 15..9, month in 8..5, day in 4..0. Years before 1980 give
 // 1 January 1980 and years after 2107 give 31 December 2107: the word holds no more.
 std::uint16_t pack_date(const dos_datetime& t);

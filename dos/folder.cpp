@@ -151,11 +151,6 @@ bool take_found(const folder& f, size_t i, found_file& out)
     return true;
 }
 
-char ascii_upper(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // Byte order of the upper-case names, without making them.
 bool upper_less(const std::string& a, const std::string& b)
 {

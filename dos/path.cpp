@@ -13,10 +13,6 @@ bool is_separator(char c)
     return c == '/' || c == '\\';
 }
 
-char ascii_upper(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 bool exists(const std::string& path)
 {
@@ -92,6 +88,11 @@ std::string host_path(std::string_view dos_path)
 bool host_can_name(std::string_view path)
 {
     return path.find('\0') == std::string_view::npos;
+}
+
+char ascii_upper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 std::string dos_upper(std::string_view name)

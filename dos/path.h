@@ -14,6 +14,9 @@ std::string host_path(std::string_view dos_path);
 // so that it named another file.
 bool host_can_name(std::string_view path);
 
+// An ASCII letter in upper case; any other byte as it is.
+char ascii_upper(char c);
+
 // ASCII letters in upper case; every other byte as it is.
 std::string dos_upper(std::string_view name);
 

@@ -135,16 +135,6 @@ bool removes_duplicates(const listing_table& table)
     return false;
 }
 
-void log_not_written(run_state& run, const pass_paths& p, bool write)
-{
-    if (write)
-        log_line(run.log, "! %s changed during the pass and was left as it was; the next run takes it.\n",
-                 {p.filename});
-    else
-        log_line(run.log, "! %s changed during the pass, so %s was not written; the next run writes it.\n",
-                 {p.filename, p.newpath});
-}
-
 // Adopts the unlisted files and puts the new listing in place: over the listing in
 // WRITE mode, as the target otherwise; in a read-only area nowhere. Returns whether it
 // replaced the listing; `added` as for replace_listing.
@@ -164,7 +154,7 @@ bool write_new_listing(run_state& run, const run_settings& s, const dir_entry& e
     } else if (compare_listing(lf, p.listfile, seen) == listing_now::changed) {
         // Rewritten while the copy read it, the copy may hold pieces of two listings.
         discard_temp(lf, p, fp_out);
-        log_not_written(run, p, false);
+        log_changed(run, p, false);
     } else if (commit_listing(run, lf, p)) {
         log_line(run.log, "# Writing %s to %s.\n", {p.temppath, p.newpath});
     }
@@ -298,7 +288,7 @@ void process_dir(run_state& run, const dir_entry& entry, area_summary* sum)
         // The duplicates to drop were found at the places of the first read's lines,
         // which now hold others: dropping by them could lose a line the BBS wrote.
         discard_temp(lf, p, fp_out);
-        log_not_written(run, p, writes_listing(p));
+        log_changed(run, p, writes_listing(p));
     } else {
         bool replaced =
             write_new_listing(run, s, entry, table, dl, a, p, seen, read_only, fp_out, sum, added);

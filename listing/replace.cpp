@@ -158,6 +158,15 @@ listing_now compare_open_listing(int fd, const listing_seen& seen, bool always_r
     return st.size == seen.read_end ? listing_now::as_read : listing_now::appended;
 }
 
+void log_changed(run_state& run, const pass_paths& p, bool write)
+{
+    if (write)
+        log_left(run, changed_format, p);
+    else
+        log_line(run.log, "! %s changed during the pass, so %s was not written; the next run writes it.\n",
+                 {p.filename, p.newpath});
+}
+
 listing_now compare_listing(const folder& dir, const std::string& listfile, const listing_seen& seen)
 {
     unique_fd now;

@@ -33,6 +33,11 @@ listing_now compare_open_listing(int fd, const listing_seen& seen, bool always_r
 // The same for the listing that stands in the folder now, where there is one.
 listing_now compare_listing(const folder& dir, const std::string& listfile, const listing_seen& seen);
 
+// Says that the listing changed during the pass, so that the pass put nothing in
+// place: in WRITE mode the listing was left as it was, otherwise the target was not
+// written.
+void log_changed(run_state& run, const pass_paths& p, bool write);
+
 // Drops the temporary listing of a pass that puts nothing in place.
 void discard_temp(folder& dir, const pass_paths& p, text_out& fp_out);
 

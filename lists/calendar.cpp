@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "dos/clock.h"
+
 namespace {
 
 // Days from 1 March of the year 0 on: a year then ends with the leap day, and the
@@ -30,22 +32,6 @@ std::int32_t ymd_of_day_number(std::int64_t z)
     return static_cast<std::int32_t>(y * 10000 + m * 100 + d);
 }
 
-// The two digits of 0 to 99, looked up: every line of a list has a date.
-constexpr char two_digits[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-void put_two(char* at, int n)
-{
-    if (n >= 0 && n <= 99) {
-        at[0] = two_digits[2 * n];
-        at[1] = two_digits[2 * n + 1];
-    } else {
-        at[0] = static_cast<char>('0' + n / 10);
-        at[1] = static_cast<char>('0' + n % 10);
-    }
-}
 
 }  // namespace
 
@@ -66,16 +52,16 @@ size_t format_ymd(char* text, std::int32_t ymd)
     int month = month_day / 100;
     char* p = text;
     if (year >= 0 && year <= 9999) {
-        put_two(p, year / 100);
-        put_two(p + 2, year % 100);
+        put_two_digits(p, year / 100);
+        put_two_digits(p + 2, year % 100);
         p += 4;
     } else {
         p = std::to_chars(p, text + ymd_chars, year).ptr;
     }
     p[0] = '-';
-    put_two(p + 1, month);
+    put_two_digits(p + 1, month);
     p[3] = '-';
-    put_two(p + 4, month_day - month * 100);
+    put_two_digits(p + 4, month_day - month * 100);
     return static_cast<size_t>(p + 6 - text);
 }
 

@@ -153,13 +153,10 @@ std::string made_text(std::time_t when)
     dos_datetime t = dos_local_time(when);
     std::string text = "Made ";
     append_ymd(text, t.year * 10000 + t.month * 100 + t.day);
-    text += ' ';
-    text += static_cast<char>('0' + t.hour / 10);
-    text += static_cast<char>('0' + t.hour % 10);
-    text += ':';
-    text += static_cast<char>('0' + t.minute / 10);
-    text += static_cast<char>('0' + t.minute % 10);
-    return text;
+    std::string time = " 00:00";
+    put_two_digits(&time[1], t.hour);
+    put_two_digits(&time[4], t.minute);
+    return text + time;
 }
 
 // An area's anchor on the page, from its path, so that it stays when areas are added
@@ -444,11 +441,6 @@ void open_lists(run_state& run, file_lists& lists)
         l.first_day = first_day;
         open_list(run, lists, std::move(l));
     }
-    // Marks for a new-files list that is not written would point at nothing.
-    bool fresh = std::any_of(lists.lists.begin(), lists.lists.end(),
-                             [](const file_list& l) { return !l.master && l.err == 0; });
-    for (file_list& l : lists.lists)
-        l.marks = l.marks && fresh;
     if (lists_wanted(lists))
         start_writer(lists.writer, [&lists](const job_batch& b) { do_jobs(lists, b); });
 }

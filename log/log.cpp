@@ -60,8 +60,9 @@ namespace {
 
 std::string two_digits(int n)
 {
-    n %= 100;
-    return {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
+    std::string text(2, '0');
+    put_two_digits(&text[0], n);
+    return text;
 }
 
 std::string two_digit_triple(int a, int b, int c, char sep)

@@ -475,6 +475,9 @@ TEST(Lists, TwoRunsAtOnceLeaveEachListWholeAndNoTemporaryFile)
     }
     make_dir(l.t / "WWW");
     auto run = [&](const std::string& name) { return run_zorvane(l.t.path, {name + ".CFG"}); };
+    // The runs of this test may begin in different minutes, which the lists say.
+    std::time_t started = std::time(nullptr);
+    auto as_made = [&](const std::string& list) { return made_fixed(list, started, std::time(nullptr)); };
     auto age_logs = [&] {
         for (const std::string name : runs)
             write_file(l.t / name + ".LOG", "", local_noon(2024, 3, 27));
@@ -485,7 +488,7 @@ TEST(Lists, TwoRunsAtOnceLeaveEachListWholeAndNoTemporaryFile)
         age_logs();
         ASSERT_EQ(run(name).exit_code, 0);
         for (const list_temp& lt : list_temps)
-            whole[name][lt.list] = l.file(lt.list);
+            whole[name][lt.list] = as_made(l.file(lt.list));
     }
 
     for (int delay_ms : {0, 0, 2, 10, 30}) {
@@ -500,7 +503,7 @@ TEST(Lists, TwoRunsAtOnceLeaveEachListWholeAndNoTemporaryFile)
         EXPECT_EQ(first.exit_code, 0);
         EXPECT_EQ(second.exit_code, 0);
         for (const list_temp& lt : list_temps) {
-            std::string got = l.file(lt.list);
+            std::string got = as_made(l.file(lt.list));
             EXPECT_TRUE(got == whole["ONE"][lt.list] || got == whole["TWO"][lt.list]) << lt.list;
             EXPECT_TRUE(l.hidden(lt.dir).empty()) << lt.dir;
         }
