@@ -13,7 +13,6 @@ bool is_separator(char c)
     return c == '/' || c == '\\';
 }
 
-
 bool exists(const std::string& path)
 {
     struct stat st;

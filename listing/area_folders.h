@@ -2,8 +2,6 @@
 // which is the area's unless a FileList line puts the listing elsewhere.
 #pragma once
 
-#include <string>
-
 #include "config/settings.h"
 #include "dos/folder.h"
 #include "listing/paths.h"
@@ -11,10 +9,8 @@
 struct area_folders {
     folder dir;           // the area's files
     folder other;         // the listing's directory, where it is another
-    bool apart = false;   // the listing lies in `other`
-    std::string area_dir;  // the directories as configured
-    std::string list_dir;
-    std::string failed;    // the one that could not be opened or read
+    bool apart = false;           // the listing lies in `other`
+    bool listing_failed = false;  // of the two, the listing's could not be opened or read
 };
 
 inline folder& listing_folder(area_folders& a)
@@ -30,7 +26,7 @@ inline const folder& listing_folder(const area_folders& a)
 // Opens the area's directory and the listing's, each locked against every other run:
 // the lock covers the listing as well as the area. EWOULDBLOCK when another run holds
 // either; both are then open all the same, unlocked, and may be read. Returns 0 or the
-// host's error number, with `failed` naming the directory.
+// host's error number, with `listing_failed` saying which directory failed.
 int open_area_folders(const dir_entry& entry, const pass_paths& p, area_folders& a);
 
 // Reads the names both directories hold now: the listing's first, so that a file the

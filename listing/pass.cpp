@@ -58,6 +58,12 @@ bool open_temp(run_state& run, folder& lf, const pass_paths& p, bool read_only, 
     return true;
 }
 
+// A directory as the log names it: the current one as ".".
+std::string shown_dir(const std::string& dir)
+{
+    return dir.empty() ? std::string(".") : dir;
+}
+
 // "1 comment line", "2 comment lines".
 std::string count_of(std::uint64_t n, const char* one, const char* more)
 {
@@ -79,7 +85,7 @@ void report_unseen(run_state& run, const dir_entry& entry, const folder& dir)
     if (n > names.size())
         list += " and " + std::to_string(n - names.size()) + " more";
     log_line(run.log, "~ Files of %s not seen, since their names are no DOS names: %s.\n",
-             {entry.cfg_dir.empty() ? std::string(".") : entry.cfg_dir, list});
+             {shown_dir(entry.cfg_dir), list});
 }
 
 // The copy: the listing read once more, from its start, into the new listing. False,
@@ -189,20 +195,15 @@ void show_held_area(run_state& run, const dir_entry& entry, area_folders& a, con
     reread_for_lists(run, listing_folder(a), p, table, sum);
 }
 
-std::string shown_dir(const std::string& dir)
-{
-    return dir.empty() ? std::string(".") : dir;
-}
-
 // Whether nothing may be written in the area, and `which` directory is read-only. A
 // CD-ROM area's own directory is never written, and its listing only where a FileList
 // line puts it in another.
-bool read_only_area(const dir_entry& entry, const area_folders& a, std::string& which)
+bool read_only_area(const dir_entry& entry, const area_folders& a, const pass_paths& p, std::string& which)
 {
     if (a.apart && folder_writable(a.other) != 0)
-        which = a.list_dir;
+        which = p.list_dir;
     else if (a.apart ? !entry.cd && folder_writable(a.dir) != 0 : entry.cd || folder_writable(a.dir) != 0)
-        which = a.area_dir;
+        which = entry.cfg_dir;
     else
         return false;
     return true;
@@ -221,9 +222,8 @@ void process_dir(run_state& run, const dir_entry& entry, area_summary* sum)
     }
     int which = 0;
     if (const dir_entry* other = sharing_area(run, entry, which)) {
-        const std::string* paths[] = {&p.filename, &p.temppath, &p.newpath};
         log_line(run.log, "! %s is a listing file of %s too, so the area is left as it was.\n",
-                 {*paths[which], shown_dir(other->cfg_dir)});
+                 {listing_file(p, which), shown_dir(other->cfg_dir)});
         return;
     }
     area_folders a;
@@ -242,14 +242,14 @@ void process_dir(run_state& run, const dir_entry& entry, area_summary* sum)
     if (dir_err != 0) {
         console_line("Unable to open temporary file %s...\n", {p.temppath});
         log_line(run.log, "! Unable to open %s temp file...\n", {p.temppath});
-        log_line(run.log, "! %s: %s. The directory is left as it was.\n", {a.failed, dos_error_text(dir_err)});
+        log_line(run.log, "! %s: %s. The directory is left as it was.\n", {a.listing_failed ? p.list_dir : entry.cfg_dir, dos_error_text(dir_err)});
         return;
     }
     folder& lf = listing_folder(a);
     if (has_link(run, lf, p))
         return;
     std::string read_only_dir;
-    bool read_only = read_only_area(entry, a, read_only_dir);
+    bool read_only = read_only_area(entry, a, p, read_only_dir);
     run_settings s = read_only ? reporting_only(cfg) : cfg;
     // Nothing is deleted on a CD-ROM: old files are only reported.
     if (entry.cd)

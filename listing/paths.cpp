@@ -62,9 +62,8 @@ void place_listings(run_state& run)
             run.own_files.push_back(a.files[0]);
             continue;
         }
-        const std::string* paths[] = {&p.filename, &p.temppath, &p.newpath};
         for (int f = 0; f < 3; ++f) {
-            a.files[f] = place_of(host_path(*paths[f]));
+            a.files[f] = place_of(host_path(listing_file(p, f)));
             if (!dirs[i].file_list.empty())
                 run.own_files.push_back(a.files[f]);
         }
@@ -93,6 +92,11 @@ const dir_entry* sharing_area(const run_state& run, const dir_entry& entry, int&
         }
     }
     return nullptr;
+}
+
+const std::string& listing_file(const pass_paths& p, int which)
+{
+    return which == 0 ? p.filename : which == 1 ? p.temppath : p.newpath;
 }
 
 bool writes_listing(const pass_paths& p)

@@ -38,5 +38,8 @@ void place_listings(run_state& run);
 // one's new listing would replace the other's listing: neither is worked.
 const dir_entry* sharing_area(const run_state& run, const dir_entry& entry, int& which);
 
+// The path of the listing (0), the temporary listing (1) or the new listing (2).
+const std::string& listing_file(const pass_paths& p, int which);
+
 // Whether the pass writes the new listing over the listing itself.
 bool writes_listing(const pass_paths& p);

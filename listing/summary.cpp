@@ -35,7 +35,7 @@ void add_line_to(std::string& text, std::string_view line, bool as_it_stands)
 
 void add_entry(area_summary& s, std::uint32_t file, std::string_view lines, bool adopted)
 {
-    if (file != no_file)
+    if (file != no_dir_file)
         s.files[file].last = s.entries.size();
     summary_entry e{file, {s.text.size(), lines.size()}, adopted, s.hidden};
     s.text.append(lines.data(), lines.size());
@@ -46,7 +46,7 @@ void add_entry(area_summary& s, std::uint32_t file, std::string_view lines, bool
 void add_more(area_summary& s, std::string_view line)
 {
     size_t before = s.text.size();
-    add_line_to(s.text, line, s.entries.back().file == no_file);
+    add_line_to(s.text, line, s.entries.back().file == no_dir_file);
     s.entries.back().lines.size += s.text.size() - before;
 }
 
@@ -68,7 +68,7 @@ void tell(area_summary& s)
     s.telling = false;
     if (!s.as_first_read)
         return;
-    if (s.telling_file == no_file) {
+    if (s.telling_file == no_dir_file) {
         s.on_final(nullptr, {}, s.telling_lines);
         return;
     }
@@ -83,11 +83,11 @@ void note_comment(area_summary& s, std::string_view line)
         return;
     s.in_entry = true;
     if (!s.on_final) {
-        add_entry(s, no_file, line, false);
+        add_entry(s, no_dir_file, line, false);
         return;
     }
     s.telling = true;
-    s.telling_file = no_file;
+    s.telling_file = no_dir_file;
     s.telling_lines.assign(line);
 }
 
@@ -139,7 +139,7 @@ void note_listing_line(area_summary& s, std::string_view line, const listing_lin
 {
     if (l.kind == line_kind::more) {
         if (s.in_entry && s.telling)
-            add_line_to(s.telling_lines, line, s.telling_file == no_file);
+            add_line_to(s.telling_lines, line, s.telling_file == no_dir_file);
         else if (s.in_entry)
             add_more(s, line);
         else if (!s.past_header)
@@ -230,7 +230,7 @@ bool entry_shown(const area_summary& s, std::size_t e)
     const summary_entry& entry = s.entries[e];
     if (entry.hidden)
         return false;
-    if (entry.file == no_file)
+    if (entry.file == no_dir_file)
         return s.listing_read;
     return (entry.adopted ? s.replaced : s.listing_read) && s.files[entry.file].last == e;
 }

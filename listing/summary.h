@@ -25,8 +25,6 @@ struct text_span {
     std::size_t size = 0;
 };
 
-constexpr std::uint32_t no_file = 0xffffffffu;
-
 // A file of the area, there at the end of the pass.
 struct summary_file {
     file_facts facts;
@@ -38,7 +36,7 @@ struct summary_file {
 // A named line of a file the lists may show, and its continuation lines; or a comment
 // line of the listing and the lines that go with it.
 struct summary_entry {
-    std::uint32_t file = no_file;  // in `files`; no_file for a comment
+    std::uint32_t file = no_dir_file;  // in `files`; no_dir_file for a comment
     text_span lines;        // the description, then each continuation line; a comment's lines as they stand
     bool adopted = false;   // appended by the pass: in the listing only when the pass replaced it
     bool hidden = false;    // below a line beginning with '@': for the staff, not for callers
@@ -80,7 +78,7 @@ struct area_summary {
     bool hidden = false;       // while noting: a line beginning with '@' has been met
     bool in_entry = false;     // while noting: continuation lines belong to the last entry
     bool telling = false;      // while noting: the last entry is to be told once complete
-    std::uint32_t telling_file = no_file;
+    std::uint32_t telling_file = no_dir_file;
     std::string telling_lines;
 };
 

@@ -31,13 +31,18 @@ file_list make_list(const char* keyword, const std::string& dos_path, std::strin
 // The list's file: the text or the page itself, or a ZIP archive of the text, whose
 // bytes are counted as the text's.
 
+int open_archive(const run_state& run, file_list& l)
+{
+    return zip_open(l.host, zip_entry_name(l.dos_path), run.started, l.archive);
+}
+
 int open_file(const run_state& run, file_list& l)
 {
     if (!l.zipped)
         return whole_open(l.host, l.file);
     size_t slash = l.host.rfind('/');
     int err = scratch_open(slash == std::string::npos ? std::string() : l.host.substr(0, slash + 1), l.mirror);
-    return err != 0 ? err : zip_open(l.host, zip_entry_name(l.dos_path), run.started, l.archive);
+    return err != 0 ? err : open_archive(run, l);
 }
 
 std::uint64_t written_of(const file_list& l)
@@ -54,7 +59,7 @@ int file_err(const file_list& l)
 int rebuild_archive(const run_state& run, file_list& l)
 {
     zip_drop(l.archive);
-    if (int err = zip_open(l.host, zip_entry_name(l.dos_path), run.started, l.archive); err != 0)
+    if (int err = open_archive(run, l); err != 0)
         return err;
     constexpr size_t piece = 1024 * 1024;
     std::string text;
@@ -486,7 +491,7 @@ void add_area(file_lists& lists, const dir_entry& entry, const area_summary& s)
     for (size_t e = 0; e < s.entries.size(); ++e) {
         if (entry_shown(s, e)) {
             const summary_entry& shown = s.entries[e];
-            if (shown.file == no_file)
+            if (shown.file == no_dir_file)
                 hand_comment(lists, span_text(s, shown.lines));
             else
                 hand_entry(lists, s.files[shown.file].facts, span_text(s, s.files[shown.file].name),

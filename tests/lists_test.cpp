@@ -832,18 +832,6 @@ std::string tr(const std::string& name, const std::string& size, const std::stri
     return "<tr><td>" + name + "</td><td>" + size + "</td><td>" + date + "</td><td>" + desc + "</td></tr>";
 }
 
-// A number as the lists write it, a comma between each three digits.
-std::string grouped(std::uint64_t n)
-{
-    std::string digits = std::to_string(n), out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            out += ',';
-        out += digits[i];
-    }
-    return out;
-}
-
 // Bytes of 1 KiB or more in the largest unit they reach: to a tenth below ten units,
 // to the whole unit from ten up, each rounded half up.
 std::string in_units(std::uint64_t bytes)

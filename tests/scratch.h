@@ -1,6 +1,7 @@
 // Temporary directories and the files in them, for the tests and the fuzz targets.
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <string>
 
@@ -28,3 +29,6 @@ std::time_t local_noon(int year, int month, int day);
 
 // Text with every "\n" as CR LF, as DOS text files are written.
 std::string crlf(const std::string& text);
+
+// A number as the file lists write it, a comma between each three digits.
+std::string grouped(std::uint64_t n);

@@ -8,6 +8,8 @@
 #include <set>
 #include <unordered_map>
 
+#include "scratch.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -54,18 +56,6 @@ std::vector<std::string> names_in(const std::string& dir)
         names.push_back(d.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-// The number as the lists write it: a comma between each three digits.
-std::string grouped(std::uint64_t n)
-{
-    std::string digits = std::to_string(n), out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            out += ',';
-        out += digits[i];
-    }
-    return out;
 }
 
 std::string counted(std::uint64_t n, const std::string& what)
