@@ -15,13 +15,46 @@
 
 namespace {
 
-// The entry that stands for `name`, or nullptr.
-const folder_entry* lookup(const folder& f, std::string_view name)
+constexpr size_t no_entry = static_cast<size_t>(-1);
+
+// FNV-1a of the name in upper case, without making it.
+std::uint64_t upper_hash(std::string_view name)
 {
-    auto it = f.by_upper.find(dos_upper(name));
-    if (it == f.by_upper.end())
-        return nullptr;
-    return &f.entries[it->second];
+    std::uint64_t h = 14695981039346656037u;
+    for (char c : name)
+        h = (h ^ static_cast<unsigned char>(ascii_upper(c))) * 1099511628211u;
+    return h;
+}
+
+// The slot of the index that holds `name`'s entry, or the empty slot where it would go.
+size_t probe(const folder& f, std::string_view name)
+{
+    size_t mask = f.index.size() - 1;
+    for (size_t i = upper_hash(name) & mask;; i = (i + 1) & mask) {
+        std::uint32_t slot = f.index[i];
+        if (slot == 0 || same_dos_name(f.names[slot - 1], name))
+            return i;
+    }
+}
+
+// Makes the index `slot_count` slots, each name in the slot its hash leads to.
+void rebuild_index(folder& f, size_t slot_count)
+{
+    std::vector<std::uint32_t> old(slot_count, 0);
+    old.swap(f.index);
+    for (std::uint32_t slot : old) {
+        if (slot != 0)
+            f.index[probe(f, f.names[slot - 1])] = slot;
+    }
+}
+
+// The place of the entry that stands for `name`, or no_entry.
+size_t lookup(const folder& f, std::string_view name)
+{
+    if (f.index.empty())
+        return no_entry;
+    std::uint32_t slot = f.index[probe(f, name)];
+    return slot == 0 || f.entries[slot - 1].shadowed ? no_entry : slot - 1;
 }
 
 bool exists_exactly(const folder& f, std::string_view name)
@@ -46,19 +79,19 @@ std::string host_name_unread(const folder& f, std::string_view name)
 }
 
 // The host spelling that an operation on `name` works on, or empty when none exists;
-// `e` is the entry that stands for the name, or nullptr.
-std::string host_name_of(const folder& f, std::string_view name, const folder_entry* e)
+// `e` is the place of the entry that stands for the name, or no_entry.
+std::string host_name_of(const folder& f, std::string_view name, size_t e)
 {
     if (!f.read)
         return host_name_unread(f, name);
-    if (e != nullptr && (e->host_name == name || !e->respelled))
-        return e->host_name;
+    if (e != no_entry && (f.names[e] == name || !f.entries[e].respelled))
+        return std::string(f.names[e]);
     // Only another spelling listed with it, or a file not listed at all, can exist
     // under exactly this spelling; asking the host for every name would double the
     // lookups of a pass that deletes many files.
     if (exists_exactly(f, name))
         return std::string(name);
-    return e != nullptr ? e->host_name : std::string();
+    return e != no_entry ? std::string(f.names[e]) : std::string();
 }
 
 std::string host_name_of(const folder& f, std::string_view name)
@@ -66,12 +99,12 @@ std::string host_name_of(const folder& f, std::string_view name)
     return host_name_of(f, name, lookup(f, name));
 }
 
-// The mode of the file `host`, which the entry `e` (or nullptr) stands for: as the
+// The mode of the file `host`, which the entry `e` (or no_entry) stands for: as the
 // search found it, or as the host tells it now.
-int mode_of(const folder& f, const folder_entry* e, const std::string& host, mode_t& mode)
+int mode_of(const folder& f, size_t e, const std::string& host, mode_t& mode)
 {
-    if (e != nullptr && e->host_name == host && e->found_mode != 0) {
-        mode = e->found_mode;
+    if (e != no_entry && f.names[e] == host && f.entries[e].found_mode != 0) {
+        mode = f.entries[e].found_mode;
         return 0;
     }
     struct stat st;
@@ -82,9 +115,9 @@ int mode_of(const folder& f, const folder_entry* e, const std::string& host, mod
 }
 
 // Whether the file `host` (empty when there is none), which the entry `e` (or
-// nullptr) stands for, may be deleted: 0, or why not. A file without owner write
+// no_entry) stands for, may be deleted: 0, or why not. A file without owner write
 // permission is read-only, as under DOS, whoever runs the program.
-int removable(const folder& f, const folder_entry* e, const std::string& host)
+int removable(const folder& f, size_t e, const std::string& host)
 {
     if (host.empty())
         return ENOENT;
@@ -96,29 +129,47 @@ int removable(const folder& f, const folder_entry* e, const std::string& host)
     return (mode & S_IWUSR) ? 0 : EACCES;
 }
 
+// Enters the entry `i` in the index. Where the host listed another spelling of its
+// name, the spelling exactly in upper case stands for both, else the first listed.
 void index_entry(folder& f, size_t i)
 {
-    std::string up = dos_upper(f.entries[i].host_name);
-    auto [it, fresh] = f.by_upper.emplace(up, i);
-    if (fresh)
+    if (2 * (f.indexed + 1) > f.index.size())
+        rebuild_index(f, std::max<size_t>(16, 2 * f.index.size()));
+    std::string_view name = f.names[i];
+    std::uint32_t& slot = f.index[probe(f, name)];
+    if (slot == 0 || f.entries[slot - 1].shadowed) {
+        f.indexed += slot == 0;
+        slot = static_cast<std::uint32_t>(i + 1);
         return;
-    f.entries[i].respelled = f.entries[it->second].respelled = true;
-    if (f.entries[i].host_name == up) {
-        f.entries[it->second].shadowed = true;
-        it->second = i;
+    }
+    size_t other = slot - 1;
+    f.entries[i].respelled = f.entries[other].respelled = true;
+    if (std::none_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+        f.entries[other].shadowed = true;
+        slot = static_cast<std::uint32_t>(i + 1);
     } else {
         f.entries[i].shadowed = true;
     }
 }
 
-// Drops the file `host`, which is gone, from the index, if the index holds that
-// spelling at `it`, its name's place.
-void forget(folder& f, std::unordered_map<std::string, size_t>::iterator it, const std::string& host)
+// The file `host`, which is gone, leaves the index, if `e`, the entry that stands
+// for its name (or no_entry), has that spelling.
+void forget(folder& f, size_t e, const std::string& host)
 {
-    if (it == f.by_upper.end() || f.entries[it->second].host_name != host)
-        return;
-    f.entries[it->second].shadowed = true;
-    f.by_upper.erase(it);
+    if (e != no_entry && f.names[e] == host)
+        f.entries[e].shadowed = true;
+}
+
+// Adds an entry of the name as the host spells it; false when the folder cannot
+// hold more names.
+bool add_entry(folder& f, std::string_view host)
+{
+    // Half of what a name list holds: a table of both this folder's names and its
+    // listing's then always has room for them.
+    if (f.names.bytes.size() + host.size() >= name_list_most / 2 || !add_name(f.names, host))
+        return false;
+    f.entries.push_back({});
+    return true;
 }
 
 int rename_no_replace(int dir_fd, const std::string& from, const std::string& to)
@@ -141,7 +192,7 @@ bool take_found(const folder& f, size_t i, found_file& out)
 {
     const folder_entry& e = f.entries[i];
     struct stat st;
-    if (::fstatat(f.dir_fd.fd, e.host_name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode))
+    if (::fstatat(f.dir_fd.fd, name_c_str(f.names, i), &st, 0) != 0 || !S_ISREG(st.st_mode))
         return false;
     e.found_mode = st.st_mode;
     out.entry = static_cast<std::uint32_t>(i);
@@ -152,7 +203,7 @@ bool take_found(const folder& f, size_t i, found_file& out)
 }
 
 // Byte order of the upper-case names, without making them.
-bool upper_less(const std::string& a, const std::string& b)
+bool upper_less(std::string_view a, std::string_view b)
 {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
         return static_cast<unsigned char>(ascii_upper(x)) < static_cast<unsigned char>(ascii_upper(y));
@@ -194,8 +245,10 @@ bool folder_is(const folder& f, std::string_view dos_dir)
 
 int folder_read(folder& f)
 {
+    f.names = name_list{};
     f.entries.clear();
-    f.by_upper.clear();
+    f.index.clear();
+    f.indexed = 0;
     f.read = true;
     int listing_fd = ::dup(f.dir_fd.fd);
     if (listing_fd < 0)
@@ -208,17 +261,25 @@ int folder_read(folder& f)
     }
     ::rewinddir(d);  // the copy of the descriptor shares the offset an earlier read left
     errno = 0;
+    int err = 0;
     while (const dirent* e = ::readdir(d)) {
         std::string_view n = e->d_name;
         if (n == "." || n == "..")
             continue;
-        f.entries.push_back({std::string(n)});
+        if (!add_entry(f, n)) {
+            err = EOVERFLOW;
+            break;
+        }
     }
-    int err = errno;
+    if (err == 0)
+        err = errno;
     ::closedir(d);
-    // Indexed once all are read, in a table of the right size: growing it entry by
-    // entry rehashed every name many times over.
-    f.by_upper.reserve(f.entries.size());
+    // Indexed once all are read, in an index of the right size: growing it entry by
+    // entry would enter every name again at each doubling.
+    size_t slot_count = 16;
+    while (slot_count < 2 * f.entries.size())
+        slot_count *= 2;
+    rebuild_index(f, slot_count);
     for (size_t i = 0; i < f.entries.size(); ++i)
         index_entry(f, i);
     return err;
@@ -249,29 +310,26 @@ bool folder_has_file(const folder& f, std::string_view name)
 
 void folder_add(folder& f, std::string_view name)
 {
-    if (lookup(f, name) != nullptr)
-        return;
-    f.entries.push_back({std::string(name), false});
-    index_entry(f, f.entries.size() - 1);
+    if (lookup(f, name) == no_entry && add_entry(f, name))
+        index_entry(f, f.entries.size() - 1);
 }
 
 int folder_remove(folder& f, std::string_view name)
 {
     // One lookup serves the whole deletion: a pass may delete thousands of files.
-    auto it = f.by_upper.find(dos_upper(name));
-    const folder_entry* e = it == f.by_upper.end() ? nullptr : &f.entries[it->second];
+    size_t e = lookup(f, name);
     std::string host = host_name_of(f, name, e);
     if (int err = removable(f, e, host); err != 0)
         return err;
     if (::unlinkat(f.dir_fd.fd, host.c_str(), 0) != 0)
         return errno;
-    forget(f, it, host);
+    forget(f, e, host);
     return 0;
 }
 
 int folder_removable(const folder& f, std::string_view name)
 {
-    const folder_entry* e = lookup(f, name);
+    size_t e = lookup(f, name);
     return removable(f, e, host_name_of(f, name, e));
 }
 
@@ -292,15 +350,14 @@ int folder_rename(folder& f, std::string_view from, std::string_view to)
     int err = rename_no_replace(f.dir_fd.fd, from_host, std::string(to));
     if (err != 0)
         return err;
-    forget(f, f.by_upper.find(dos_upper(from_host)), from_host);
+    forget(f, lookup(f, from_host), from_host);
     folder_add(f, to);
     return 0;
 }
 
 int folder_replace(folder& f, std::string_view from, std::string_view to, int& remove_err)
 {
-    auto it = f.by_upper.find(dos_upper(to));
-    const folder_entry* e = it == f.by_upper.end() ? nullptr : &f.entries[it->second];
+    size_t e = lookup(f, to);
     std::string to_host = host_name_of(f, to, e);
     remove_err = removable(f, e, to_host);
     if (remove_err == ENOENT)
@@ -312,7 +369,7 @@ int folder_replace(folder& f, std::string_view from, std::string_view to, int& r
         return ENOENT;
     if (::renameat(f.dir_fd.fd, from_host.c_str(), f.dir_fd.fd, to_host.c_str()) != 0)
         return errno;
-    forget(f, f.by_upper.find(dos_upper(from_host)), from_host);
+    forget(f, lookup(f, from_host), from_host);
     return 0;
 }
 
@@ -389,12 +446,13 @@ int folder_sync(const folder& f)
 size_t folder_unseen(const folder& f, size_t most, std::vector<std::string>& names)
 {
     std::vector<std::string> all;
-    for (const folder_entry& e : f.entries) {
+    for (size_t i = 0; i < f.entries.size(); ++i) {
+        std::string_view name = f.names[i];
         struct stat st;
-        if (e.shadowed || e.host_name[0] == '.' || valid_dos_name(e.host_name))
+        if (f.entries[i].shadowed || name[0] == '.' || valid_dos_name(name))
             continue;
-        if (::fstatat(f.dir_fd.fd, e.host_name.c_str(), &st, 0) == 0 && S_ISREG(st.st_mode))
-            all.push_back(e.host_name);
+        if (::fstatat(f.dir_fd.fd, name_c_str(f.names, i), &st, 0) == 0 && S_ISREG(st.st_mode))
+            all.emplace_back(name);
     }
     std::sort(all.begin(), all.end());
     names.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(most, all.size())));
@@ -407,9 +465,10 @@ int find_next(const folder& f, dir_search& s, find_t& found)
         return ENOENT;
     const found_file& file = s.files[s.next++];
     const folder_entry& e = f.entries[file.entry];
+    std::string_view name = f.names[file.entry];
     dos_datetime when = dos_local_time(static_cast<std::time_t>(file.mtime_sec));
-    found.name = dos_upper(e.host_name);
-    found.host_name = e.host_name;
+    found.name = dos_upper(name);
+    found.host_name.assign(name);
     found.wr_date = pack_date(when);
     found.wr_time = pack_time(when);
     found.size = static_cast<std::uint32_t>(file.size);
@@ -425,8 +484,7 @@ int find_first(const folder& f, dir_search& s, find_t& found)
     s.files.reserve(f.entries.size());
     found_file one;
     for (size_t i = 0; i < f.entries.size(); ++i) {
-        const folder_entry& e = f.entries[i];
-        if (!e.shadowed && valid_dos_name(e.host_name) && take_found(f, i, one))
+        if (!f.entries[i].shadowed && valid_dos_name(f.names[i]) && take_found(f, i, one))
             s.files.push_back(one);
     }
     std::sort(s.files.begin(), s.files.end(), [&f](const found_file& a, const found_file& b) {
@@ -434,7 +492,7 @@ int find_first(const folder& f, dir_search& s, find_t& found)
             return a.mtime_sec < b.mtime_sec;
         if (a.mtime_nsec != b.mtime_nsec)
             return a.mtime_nsec < b.mtime_nsec;
-        return upper_less(f.entries[a.entry].host_name, f.entries[b.entry].host_name);
+        return upper_less(f.names[a.entry], f.names[b.entry]);
     });
     return find_next(f, s, found);
 }

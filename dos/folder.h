@@ -12,10 +12,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "dos/fd.h"
+#include "dos/name_list.h"
 #include "dos/text_file.h"
 
 // DOS attribute bits.
@@ -35,20 +35,24 @@ struct find_t {
 };
 
 struct folder_entry {
-    std::string host_name;
-    bool shadowed = false;  // another spelling of the same name stands for it, or it was removed
-    bool respelled = false; // the host listed other spellings of the same name
     // The file's mode as the directory search last found it, or 0: deleting a file the
     // search has just returned then needs no second look at it.
     mutable mode_t found_mode = 0;
+    bool shadowed = false;   // another spelling of the same name stands for it, or it was removed
+    bool respelled = false;  // the host listed other spellings of the same name
 };
 
 struct folder {
     bool read = false;  // the names below are those of the directory, read once
     std::string host_dir;
     unique_fd dir_fd;
-    std::vector<folder_entry> entries;                   // in the host's order
-    std::unordered_map<std::string, size_t> by_upper;    // upper-case name -> entry
+    name_list names;                    // each entry's name as the host spells it
+    std::vector<folder_entry> entries;  // in the host's order
+    // The case-blind index: a power of two of slots, at most half of them in use, each
+    // 0 or the place of an entry plus 1. Each upper-case name has one slot at most,
+    // which keeps the entry that stands for it; a removed name's entry is shadowed.
+    std::vector<std::uint32_t> index;
+    std::size_t indexed = 0;  // slots in use
 };
 
 // Opens the directory `dos_dir` (a path as configured, empty for the current

@@ -43,9 +43,9 @@ void adopt_files(run_state& run, const run_settings& s, const dir_entry& entry, 
     for (size_t k = 0; k < dl.dlist.size(); ++k) {
         // A file the BBS listed since the first read is listed.
         const name_use& use = table.names.uses[dl.use[k]];
-        const std::string& name = use.name;
         if (use.lines != 0 || use.named_later)
             continue;
+        std::string name(name_of(table.names, dl.use[k]));
         // A line that begins with such a name is a comment to the BBS: adopted, the file
         // would stay unlisted and be adopted again on every run.
         if (classify_line(name).kind != line_kind::named) {
@@ -61,7 +61,7 @@ void adopt_files(run_state& run, const run_settings& s, const dir_entry& entry, 
         int pad = std::max(s.indent - static_cast<int>(name.size()), 1);
         // Named as the directory spells it, so that a BBS on a host whose names are
         // case-sensitive finds the file; the log keeps its DOS name.
-        std::string written = dl.dlist[k] + std::string(static_cast<size_t>(pad), ' ') +
+        std::string written = std::string(dl.dlist[k]) + std::string(static_cast<size_t>(pad), ' ') +
                               description_of(run, s, entry, dir, name);
         text_write(fp_out, written);
         if (sum != nullptr)

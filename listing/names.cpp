@@ -23,7 +23,7 @@ size_t probe(const name_table& t, std::string_view upper, std::uint64_t hash)
         if (s == 0)
             return i;
         // The hash's high half, kept in the slot, spares a look at most other names.
-        if ((s >> 32) == (hash >> 32) && t.uses[(s & 0xffffffffu) - 1].name == upper)
+        if ((s >> 32) == (hash >> 32) && t.names[(s & 0xffffffffu) - 1] == upper)
             return i;
     }
 }
@@ -32,8 +32,8 @@ void rebuild(name_table& t, size_t slot_count)
 {
     t.slots.assign(slot_count, 0);
     for (std::uint32_t k = 0; k < t.uses.size(); ++k) {
-        std::uint64_t hash = hash_of(t.uses[k].name);
-        t.slots[probe(t, t.uses[k].name, hash)] = slot_of(hash, k);
+        std::uint64_t hash = hash_of(t.names[k]);
+        t.slots[probe(t, t.names[k], hash)] = slot_of(hash, k);
     }
 }
 
@@ -42,6 +42,7 @@ void rebuild(name_table& t, size_t slot_count)
 void reserve_names(name_table& t, size_t n)
 {
     t.uses.reserve(n);
+    reserve_name_list(t.names, n, 12 * n);  // most DOS names take 8 to 12 bytes
     size_t slot_count = 16;
     while (slot_count < 2 * n)
         slot_count *= 2;
@@ -58,7 +59,8 @@ std::uint32_t enter_name(name_table& t, std::string_view upper)
     if (t.slots[i] != 0)
         return static_cast<std::uint32_t>((t.slots[i] & 0xffffffffu) - 1);
     auto k = static_cast<std::uint32_t>(t.uses.size());
-    t.uses.push_back({std::string(upper)});
+    add_name(t.names, upper);
+    t.uses.push_back({});
     t.slots[i] = slot_of(hash, k);
     return k;
 }

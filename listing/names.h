@@ -1,29 +1,30 @@
 // The names a directory pass meets, each entered once: those of the listing's lines
 // and those of the directory's files, upper case.
 //
-// An open-addressing table over a vector rather than a node-based map: at 100,000
-// names the map's node chasing was a quarter of the program's own time, and the
-// table's slots, a few bytes each, mostly stay in the cache.
+// An open-addressing table over a vector rather than a node-based map: each name is
+// looked up several times in a pass, and the table's slots, a few bytes each, mostly
+// stay in the cache where a map's nodes are scattered over the heap.
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
+
+#include "dos/name_list.h"
 
 constexpr std::uint32_t no_dir_file = 0xffffffffu;
 
 struct name_use {
-    std::string name;          // upper case
     std::uint32_t lines = 0;   // listing lines that name the file
     std::uint32_t passed = 0;  // of them, those the duplicate check has gone past
-    bool present = false;      // the directory list holds the file
     std::uint32_t dir_file = no_dir_file;  // its place in the directory list
+    bool present = false;      // the directory list holds the file
     bool named_later = false;  // a line the first read did not find names it
 };
 
 struct name_table {
-    std::vector<name_use> uses;  // in the order the names were first entered
+    name_list names;             // upper case, in the order they were first entered
+    std::vector<name_use> uses;  // of each name
     // A power of two of slots, at most half of them in use: 0 for an empty slot,
     // otherwise the high half of the name's hash and its index in `uses` plus 1.
     std::vector<std::uint64_t> slots;
@@ -32,9 +33,17 @@ struct name_table {
 // Makes room for n names, so that entering that many does not rebuild the table.
 void reserve_names(name_table& t, size_t n);
 
-// The index in t.uses of the upper-case name, entered now if it is new.
+// The index in t.uses of the upper-case name, entered now if it is new. The table
+// holds the names of a listing and of a folder, each of which holds at most half of
+// what a name list can: there is always room.
 std::uint32_t enter_name(name_table& t, std::string_view upper);
 
 // The entry of the upper-case name, or nullptr.
 const name_use* find_name(const name_table& t, std::string_view upper);
 name_use* find_name(name_table& t, std::string_view upper);
+
+// The upper-case name of entry k.
+inline std::string_view name_of(const name_table& t, std::uint32_t k)
+{
+    return t.names[k];
+}

@@ -1,5 +1,7 @@
 #include "listing/reader.h"
 
+#include <cerrno>
+
 #include "dos/path.h"
 #include "listing/name_field.h"
 
@@ -13,8 +15,11 @@ int read_listing(text_in& fp_in, listing_table& table)
         if (l.kind != line_kind::named)
             continue;
         std::string_view name = l.name;
-        table.files.emplace_back(name);
-        table.dup_file.emplace_back(name);
+        // Half of what a name list holds: a table of both the listing's names and its
+        // folder's then always has room for them.
+        if (table.files.bytes.size() + name.size() >= name_list_most / 2 || !add_name(table.files, name))
+            return EFBIG;
+        table.dup_removed.push_back(false);
         std::uint32_t k = enter_name(table.names, dos_upper(name));
         ++table.names.uses[k].lines;
         table.use.push_back(k);

@@ -87,7 +87,7 @@ void scan_dir(run_state& run, const run_settings& s, const dir_entry& entry, fol
         std::uint32_t k = enter_name(table.names, f.name);
         table.names.uses[k].present = true;
         table.names.uses[k].dir_file = static_cast<std::uint32_t>(dl.dlist.size());
-        dl.dlist.push_back(std::move(f.host_name));
+        add_name(dl.dlist, f.host_name);
         dl.facts.push_back({f.full_size, f.wr_ymd});
         dl.use.push_back(k);
     }

@@ -2,8 +2,9 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
+
+#include "dos/name_list.h"
 
 #include "listing/names.h"
 
@@ -13,9 +14,9 @@
 // keeps the index of its entry: each name is hashed once in a pass, not once in
 // every step that asks about it.
 struct listing_table {
-    std::vector<std::string> files;     // name field of each named line, as written
-    std::vector<std::string> dup_file;  // a copy, emptied when the line is a removed duplicate
-    std::vector<std::uint32_t> use;     // the entry in `names` of each named line
+    name_list files;                 // name field of each named line, as written
+    std::vector<bool> dup_removed;   // each named line's: the duplicate check removed it
+    std::vector<std::uint32_t> use;  // the entry in `names` of each named line
     name_table names;
 };
 
@@ -29,7 +30,7 @@ struct dir_list {
     // Files found and kept, in search order, as the directory spells them: adopted
     // entries and the lists name them so, for a BBS on a host whose names are
     // case-sensitive. Their DOS names, in upper case, are their entries in `names`.
-    std::vector<std::string> dlist;
+    name_list dlist;
     std::vector<file_facts> facts;   // each file's size and date
     std::vector<std::uint32_t> use;  // each file's entry in the listing's `names`
 };
@@ -37,5 +38,5 @@ struct dir_list {
 // Whether the named line `i` survived the duplicate check.
 inline bool kept_by_dupes(const listing_table& t, size_t i)
 {
-    return i >= t.files.size() || t.dup_file[i] == t.files[i];
+    return i >= t.files.size() || !t.dup_removed[i];
 }

@@ -75,7 +75,7 @@ TEST(FindDupes, OneNotedMessagePerPairInLineOrder)
                        "% Duplicate description noted: BAR.ZIP",
                        "% Duplicate description noted: foo.zip",
                    }));
-    EXPECT_EQ(table.files, table.dup_file);  // nothing marked
+    EXPECT_EQ(table.dup_removed, std::vector<bool>(5, false));  // nothing marked
 }
 
 TEST(FindDupes, NodupeMarksEveryLineOfASetButTheLast)
@@ -87,7 +87,7 @@ TEST(FindDupes, NodupeMarksEveryLineOfASetButTheLast)
                        "% Duplicate description removed: foo.zip",
                    }));
     ASSERT_EQ(table.files.size(), 4u);
-    EXPECT_EQ(table.dup_file, (std::vector<std::string>{"", "", "ONE.ZIP", "FOO.ZIP"}));
+    EXPECT_EQ(table.dup_removed, (std::vector<bool>{true, true, false, false}));
 }
 
 TEST(FindDupes, LinesWithoutANameAreNoDuplicates)
