@@ -54,8 +54,11 @@ void put_common(std::string& out, const zip_file& z, std::uint32_t crc, std::uin
 // Deflates one piece as raw deflate, primed with the text before it, and ends it on a
 // byte boundary (a sync flush), or, the last, with the stream's end: the pieces'
 // outputs written one after the other are one deflate stream.
-deflated_piece deflate_piece(std::string text, std::string primer, bool last)
+deflated_piece deflate_piece(const piece_job& job)
 {
+    const std::string& text = job.text;
+    const std::string& primer = job.primer;
+    bool last = job.last;
     deflated_piece out;
     out.size = text.size();
     out.crc = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(text.data()),
@@ -68,8 +71,9 @@ deflated_piece deflate_piece(std::string text, std::string primer, bool last)
         deflateEnd(&s);
         return out;
     }
-    out.data.resize(deflateBound(&s, static_cast<uLong>(text.size())) + 64);
-    s.next_in = reinterpret_cast<Bytef*>(text.data());
+    // Room for a list's text, which deflates to a fifth or less; more where it takes it.
+    out.data.resize(text.size() / 4 + 1024);
+    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));  // only read
     s.avail_in = static_cast<uInt>(text.size());
     int r;
     // Called again only while it filled the room it had: then it has more to give.
@@ -106,7 +110,7 @@ void write_front(zip_file& z)
 {
     deflated_piece p;
     try {
-        p = z.deflating.front().get();
+        p = z.deflating.front().done.get();
     } catch (const std::exception&) {
         p.ok = false;  // no memory for it
     }
@@ -129,16 +133,18 @@ void hand_piece(zip_file& z, bool last)
     std::string primer = std::move(z.primer);
     std::string seen = primer + z.piece.substr(z.piece.size() - std::min(z.piece.size(), primer_size));
     z.primer = seen.substr(seen.size() - std::min(seen.size(), primer_size));
-    // The piece is copied for its deflater: where no thread is to be had, it is
-    // deflated here and now.
+    z.deflating.push_back({std::move(z.piece), std::move(primer), last, {}});
+    z.piece = std::string();
+    z.piece.reserve(piece_size);
+    // Where no thread is to be had, the piece is deflated here and now.
+    piece_job& job = z.deflating.back();
     try {
-        z.deflating.push_back(std::async(std::launch::async, deflate_piece, z.piece, primer, last));
+        job.done = std::async(std::launch::async, deflate_piece, std::cref(job));
     } catch (const std::system_error&) {
         std::promise<deflated_piece> now;
-        now.set_value(deflate_piece(z.piece, primer, last));
-        z.deflating.push_back(now.get_future());
+        now.set_value(deflate_piece(job));
+        job.done = now.get_future();
     }
-    z.piece.clear();
     while (z.deflating.size() > deflaters())
         write_front(z);
 }
@@ -147,7 +153,8 @@ void hand_piece(zip_file& z, bool last)
 
 int zip_open(const std::string& target, const std::string& entry_name, std::time_t when, zip_file& z)
 {
-    z = zip_file{};
+    zip_file fresh;
+    std::swap(z, fresh);
     z.err = whole_open(target, z.file);
     if (z.err != 0)
         return z.err;

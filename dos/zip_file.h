@@ -31,13 +31,21 @@ struct deflated_piece {
     std::uint64_t size = 0;  // of the piece's text
 };
 
+// A piece handed to a deflater, which reads its text and primer where they stand.
+struct piece_job {
+    std::string text;
+    std::string primer;  // the 32 KiB of text before it
+    bool last = false;
+    std::future<deflated_piece> done;
+};
+
 struct zip_file {
     whole_file file;  // the archive's bytes go here
     std::string name;
     std::uint16_t dos_time = 0, dos_date = 0;
     std::string piece;   // text not yet handed to a deflater
     std::string primer;  // the last 32 KiB handed over, which the next piece is primed with
-    std::deque<std::future<deflated_piece>> deflating;  // in the entry's order
+    std::deque<piece_job> deflating;  // in the entry's order
     std::uint32_t crc = 0;         // of the text whose deflated pieces are written
     std::uint64_t text = 0;        // bytes of the entry written
     std::uint64_t deflated = 0;    // bytes of deflated data written

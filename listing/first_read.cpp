@@ -17,9 +17,6 @@ void read_first(const folder& dir, const pass_paths& p, listing_table& table, fi
     got.open_err = got.host.empty() ? ENOENT : folder_open_text(dir, got.host, in);
     if (got.open_err != 0)
         return;
-    // Sized once for most listings, whose entries take 100 bytes and more each with
-    // their continuation lines; the table grows where they take less.
-    reserve_names(table.names, static_cast<size_t>(in.size / 128));
     got.read_err = read_listing(in, table);
 }
 

@@ -1,5 +1,6 @@
 #include "listing/reader.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "dos/path.h"
@@ -7,6 +8,13 @@
 
 int read_listing(text_in& fp_in, listing_table& table)
 {
+    // Sized once for most listings, whose entries take 100 bytes and more each with
+    // their continuation lines; the table grows where they take less.
+    auto n = static_cast<size_t>(std::min<std::uint64_t>(fp_in.size / 128, name_list_most / 16));
+    reserve_names(table.names, n);
+    reserve_name_list(table.files, n, 12 * n);
+    table.dup_removed.reserve(n);
+    table.use.reserve(n);
     std::string spill;
     std::string_view line;
     bool ended;
