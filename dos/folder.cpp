@@ -12,25 +12,20 @@
 
 #include "dos/clock.h"
 #include "dos/path.h"
+#include "dos/prefetch.h"
 
 namespace {
 
 constexpr size_t no_entry = static_cast<size_t>(-1);
 
-// FNV-1a of the name in upper case, without making it.
-std::uint64_t upper_hash(std::string_view name)
-{
-    std::uint64_t h = 14695981039346656037u;
-    for (char c : name)
-        h = (h ^ static_cast<unsigned char>(ascii_upper(c))) * 1099511628211u;
-    return h;
-}
+// How many names ahead the memory of a lookup is asked for (see dos/prefetch.h).
+constexpr size_t ahead = 16;
 
 // The slot of the index that holds `name`'s entry, or the empty slot where it would go.
 size_t probe(const folder& f, std::string_view name)
 {
     size_t mask = f.index.size() - 1;
-    for (size_t i = upper_hash(name) & mask;; i = (i + 1) & mask) {
+    for (size_t i = dos_name_hash(name) & mask;; i = (i + 1) & mask) {
         std::uint32_t slot = f.index[i];
         if (slot == 0 || same_dos_name(f.names[slot - 1], name))
             return i;
@@ -280,8 +275,11 @@ int folder_read(folder& f)
     while (slot_count < 2 * f.entries.size())
         slot_count *= 2;
     rebuild_index(f, slot_count);
-    for (size_t i = 0; i < f.entries.size(); ++i)
+    for (size_t i = 0; i < f.entries.size(); ++i) {
+        if (i + ahead < f.entries.size())
+            prefetch(&f.index[dos_name_hash(f.names[i + ahead]) & (slot_count - 1)]);
         index_entry(f, i);
+    }
     return err;
 }
 
@@ -463,6 +461,14 @@ int find_next(const folder& f, dir_search& s, find_t& found)
 {
     if (s.next >= s.files.size())
         return ENOENT;
+    // The names lie in the folder's order, the search goes by date: the name a few
+    // files ahead is asked for now, and where it lies a few more ahead.
+    if (s.next + 2 * ahead < s.files.size())
+        prefetch(&f.names.ends[s.files[s.next + 2 * ahead].entry]);
+    if (s.next + ahead < s.files.size()) {
+        prefetch(f.names[s.files[s.next + ahead].entry].data());
+        prefetch(&f.entries[s.files[s.next + ahead].entry]);
+    }
     const found_file& file = s.files[s.next++];
     const folder_entry& e = f.entries[file.entry];
     std::string_view name = f.names[file.entry];

@@ -89,11 +89,6 @@ bool host_can_name(std::string_view path)
     return path.find('\0') == std::string_view::npos;
 }
 
-char ascii_upper(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 std::string dos_upper(std::string_view name)
 {
     std::string up(name);

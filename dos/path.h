@@ -1,6 +1,7 @@
 // DOS paths on a POSIX host: either slash separates, names ignore ASCII case.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,13 +16,25 @@ std::string host_path(std::string_view dos_path);
 bool host_can_name(std::string_view path);
 
 // An ASCII letter in upper case; any other byte as it is.
-char ascii_upper(char c);
+inline char ascii_upper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // ASCII letters in upper case; every other byte as it is.
 std::string dos_upper(std::string_view name);
 
 // Equal ignoring ASCII case.
 bool same_dos_name(std::string_view a, std::string_view b);
+
+// A hash of the name that ignores ASCII case (FNV-1a of its upper case).
+inline std::uint64_t dos_name_hash(std::string_view name)
+{
+    std::uint64_t h = 14695981039346656037u;
+    for (char c : name)
+        h = (h ^ static_cast<unsigned char>(ascii_upper(c))) * 1099511628211u;
+    return h;
+}
 
 // 1 to 8 characters, optionally a dot and 1 to 3 more, no second dot, and none of
 // the characters a DOS name cannot hold (blank " * + , / : ; < = > ? [ \ ] |).

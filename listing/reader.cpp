@@ -18,19 +18,20 @@ int read_listing(text_in& fp_in, listing_table& table)
     std::string spill;
     std::string_view line;
     bool ended;
-    while (text_read_view(fp_in, spill, line, ended)) {
+    int err = 0;
+    while (err == 0 && text_read_view(fp_in, spill, line, ended)) {
         listing_line l = classify_line(line);
         if (l.kind != line_kind::named)
             continue;
         std::string_view name = l.name;
         // Half of what a name list holds: a table of both the listing's names and its
         // folder's then always has room for them.
-        if (table.files.bytes.size() + name.size() >= name_list_most / 2 || !add_name(table.files, name))
-            return EFBIG;
+        if (table.files.bytes.size() + name.size() >= name_list_most / 2 || !add_name(table.files, name)) {
+            err = EFBIG;
+            break;
+        }
         table.dup_removed.push_back(false);
-        std::uint32_t k = enter_name(table.names, dos_upper(name));
-        ++table.names.uses[k].lines;
-        table.use.push_back(k);
     }
-    return fp_in.err;
+    enter_names(table.names, table.files, table.use, [](name_use& use, size_t) { ++use.lines; });
+    return err != 0 ? err : fp_in.err;
 }

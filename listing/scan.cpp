@@ -88,13 +88,13 @@ void scan_dir(run_state& run, const run_settings& s, const dir_entry& entry, fol
             continue;
         if (limit > f.wr_date && age_file(run, s, entry, dir, f, limit))
             continue;
-        std::uint32_t k = enter_name(table.names, f.name);
-        table.names.uses[k].present = true;
-        table.names.uses[k].dir_file = static_cast<std::uint32_t>(dl.dlist.size());
         add_name(dl.dlist, f.host_name);
         dl.facts.push_back({f.full_size, f.wr_ymd});
-        dl.use.push_back(k);
     }
+    enter_names(table.names, dl.dlist, dl.use, [](name_use& use, size_t k) {
+        use.present = true;
+        use.dir_file = static_cast<std::uint32_t>(k);
+    });
     // The run's own files are there once it ends, whether or not they are yet: a
     // listing line naming one is no line of a missing file.
     for (const std::string& name : own)
