@@ -13,7 +13,7 @@ namespace {
 
 // The largest size and offset the 32-bit fields of an archive without Zip64 hold.
 constexpr std::uint64_t zip32_limit = 0xffffffffu;
-constexpr size_t piece_size = 512 * 1024;
+constexpr size_t piece_size = 256 * 1024;
 constexpr size_t primer_size = 32 * 1024;  // the window deflate looks back in
 constexpr int level = 4;
 

@@ -6,7 +6,7 @@
 // The entry is deflated as its bytes come, their total unknown until the end: its CRC
 // and sizes follow its data (a data descriptor), as ZIP allows. A list of 100,000
 // files is some 20 MB of text, which one thread deflates more slowly than a pass
-// makes it; so the text is deflated in pieces of 512 KiB on several threads at once,
+// makes it; so the text is deflated in pieces of 256 KiB on several threads at once,
 // each piece primed with the 32 KiB before it and ended on a byte boundary, the
 // pieces' output one deflate stream. The archive does without the Zip64 extensions,
 // which unzippers of the PKZIP 2 era do not read; its entry and the archive itself are
