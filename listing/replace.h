@@ -69,7 +69,7 @@ replacement replace_listing(run_state& run, folder& dir, const pass_paths& p, co
 
 // What a pass finds of a run killed between writing its new listing and renaming it.
 enum class interrupted_commit {
-    none,      // nothing: the temporary file, if any, is an earlier pass's leftover
+    none,      // no new listing waits under the temporary name alone
     finished,  // the new listing it left was put in place now
     failed,    // it could not be put in place: the area is left as it is
 };

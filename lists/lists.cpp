@@ -481,8 +481,8 @@ void add_area(file_lists& lists, const dir_entry& entry, const area_summary& s)
 {
     if (!area_listed(lists, entry))
         return;
-    // Where the pass could not tell the listing's entries as it read them, what the
-    // writer has of the area is taken back, and the summary holds them all.
+    // Without `told` the summary keeps every entry that stands (listing/summary.h): what
+    // the writer has of the area is taken back.
     if (!s.listing.told && lists.area_handed) {
         hand_job(lists, list_job::kind::take_back);
         lists.area_handed = false;
