@@ -34,6 +34,24 @@ void log_left(run_state& run, const char* format, const pass_paths& p)
     log_line(run.log, format, {p.filename});
 }
 
+// Drops the new listing and says, by `format`, why the listing was left as it was.
+replacement leave_listing(run_state& run, folder& dir, const pass_paths& p, text_out& fp_out, const char* format)
+{
+    discard_temp(dir, p, fp_out);
+    log_left(run, format, p);
+    return {};
+}
+
+// Forces the new listing to the disk; where that fails, says so and drops it.
+bool force_new_listing(run_state& run, folder& dir, const pass_paths& p, text_out& fp_out)
+{
+    if (text_sync(fp_out) == 0)
+        return true;
+    finish_temp(run, p, fp_out);
+    discard_temp(dir, p, fp_out);
+    return false;
+}
+
 // What the error output and the log say when the new listing does not reach its place:
 // `remove_err` is what deleting the target would have given, `err` the failure.
 void report_not_replaced(run_state& run, const folder& dir, const pass_paths& p, int remove_err, int err)
@@ -235,60 +253,39 @@ bool commit_listing(run_state& run, folder& dir, const pass_paths& p)
 replacement replace_listing(run_state& run, folder& dir, const pass_paths& p, const listing_seen& seen,
                             text_out& fp_out)
 {
-    if (text_sync(fp_out) != 0) {
-        finish_temp(run, p, fp_out);
-        discard_temp(dir, p, fp_out);
+    if (!force_new_listing(run, dir, p, fp_out))
         return {};
-    }
     unique_fd old;
     if (!seen.exists) {
         // Where there was no listing, the rename makes one only while there still is none.
-        if (folder_open_file(dir, p.listfile, old) != ENOENT) {
-            discard_temp(dir, p, fp_out);
-            log_left(run, changed_format, p);
-            return {};
-        }
+        if (folder_open_file(dir, p.listfile, old) != ENOENT)
+            return leave_listing(run, dir, p, fp_out, changed_format);
         bool done = finish_temp(run, p, fp_out) && commit_listing(run, dir, p);
         if (done)
             log_line(run.log, "# Writing %s to %s.\n", {p.temppath, p.newpath});
         return {done, false};
     }
-    if (folder_open_file(dir, p.listfile, old) != 0) {
-        discard_temp(dir, p, fp_out);
-        log_left(run, changed_format, p);
-        return {};
-    }
+    if (folder_open_file(dir, p.listfile, old) != 0)
+        return leave_listing(run, dir, p, fp_out, changed_format);
     int lease_err = lease_take(old.fd, lease_wait_ms);
-    if (lease_err == EAGAIN) {
-        discard_temp(dir, p, fp_out);
-        log_left(run, held_format, p);
-        return {};
-    }
+    if (lease_err == EAGAIN)
+        return leave_listing(run, dir, p, fp_out, held_format);
     bool leased = lease_err == 0;
-    if (compare_open_listing(old.fd, seen, true) == listing_now::changed) {
-        discard_temp(dir, p, fp_out);
-        log_left(run, changed_format, p);
-        return {};
-    }
+    if (compare_open_listing(old.fd, seen, true) == listing_now::changed)
+        return leave_listing(run, dir, p, fp_out, changed_format);
     // Lines appended after the copy, carried over while no program can add more.
     std::int64_t carried = seen.read_end + text_append_from(fp_out, old.fd, seen.read_end);
     bool added = carried > seen.read_end;
-    if (text_sync(fp_out) != 0) {
-        finish_temp(run, p, fp_out);
-        discard_temp(dir, p, fp_out);
+    if (!force_new_listing(run, dir, p, fp_out))
         return {};
-    }
     if (int remove_err = folder_removable(dir, p.listfile); remove_err != 0) {
         console_error("remove: %s\n", {dos_error_text(remove_err)});
         report_not_replaced(run, dir, p, remove_err, EEXIST);
         text_close(fp_out);
         return {};
     }
-    if (leased && lease_broken(old.fd)) {
-        discard_temp(dir, p, fp_out);
-        log_left(run, opened_format, p);
-        return {};
-    }
+    if (leased && lease_broken(old.fd))
+        return leave_listing(run, dir, p, fp_out, opened_format);
     // Under a lease of its own the new listing makes a program that opens it for writing
     // wait too, for as long as the swap may still be undone.
     unique_fd fresh;

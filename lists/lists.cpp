@@ -236,20 +236,26 @@ void write_heading(file_lists& lists, file_list& l)
     l.area_open = true;
 }
 
+// The area's part as it stands before anything of it is written.
+void clear_area_part(file_list& l)
+{
+    l.area_open = false;
+    l.area = list_counts{};
+    l.held_comments.clear();
+    l.comments_stale = false;
+}
+
 void begin_area_part(file_lists& lists, const job_batch& b, const list_job& job)
 {
     lists.area_index = job.area_index;
     lists.area_title = first_text(b, job);
     lists.area_header = more_text(b, job);
     lists.area_header_lines = job.header_lines;
+    lists.area_new = !job.no_new;
     for (file_list& l : lists.lists) {
         l.area_at = written_of(l) + l.pending.size();
         l.area_skipped = !l.master && job.no_new;
-        lists.area_new = !job.no_new;
-        l.area_open = false;
-        l.area = list_counts{};
-        l.held_comments.clear();
-        l.comments_stale = false;
+        clear_area_part(l);
     }
 }
 
@@ -317,10 +323,7 @@ void take_back_area(file_list& l)
         if (l.err == 0)
             l.err = l.file.out.err;
     }
-    l.area_open = false;
-    l.area = list_counts{};
-    l.held_comments.clear();
-    l.comments_stale = false;
+    clear_area_part(l);
 }
 
 void end_area_part(file_lists& lists)
