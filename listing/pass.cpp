@@ -141,8 +141,8 @@ bool removes_duplicates(const listing_table& table)
     return false;
 }
 
-// The steps of the pass, in their order. Each that returns false has said why, and
-// the area is left as it was.
+// The steps of the pass, in their order. One that returns false has said why, and the
+// area is left as it was.
 
 // Where the area's listing is, and the names of the files beside it. Not where a
 // FileList line names none that can be worked, nor where another area shares one of
@@ -234,7 +234,9 @@ bool open_temp(area_pass& pass)
     return true;
 }
 
-// Up to here nothing of the area is written: a step that fails leaves it as it was.
+// The area made ready for its pass: its listing found, the area locked and read, how
+// it is worked chosen, an interrupted run's new listing put in place, the temporary
+// listing opened.
 bool open_area(area_pass& pass)
 {
     return find_listing(pass) && lock_and_read_area(pass) && choose_mode(pass) && finish_interrupted_run(pass) &&
@@ -367,6 +369,8 @@ void finish_summary(const area_pass& pass, area_summary& sum)
 
 }  // namespace
 
+// Once the temporary listing is open, a pass given up drops it: that is all there is to
+// undo, since nothing of the pass is put in place before its copy is complete.
 void process_dir(run_state& run, const dir_entry& entry, area_summary* sum)
 {
     area_pass pass(run, entry, sum);
