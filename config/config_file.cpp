@@ -106,7 +106,6 @@ void do_dir(const std::string& line, run_config& cfg)
     cfg.dirs.back().title = take_title(line);
 }
 
-// ALLFILES path: the master list.
 // BBSNAME text: the board's name, the whole text after the first blank, trimmed.
 void do_bbsname(const std::string& line, run_config& cfg)
 {
@@ -114,6 +113,7 @@ void do_bbsname(const std::string& line, run_config& cfg)
     cfg.settings.bbsname = blank == std::string::npos ? std::string() : trimmed(std::string_view(line).substr(blank));
 }
 
+// ALLFILES path: the master list.
 void do_allfiles(const std::string& line, run_config& cfg)
 {
     if (auto path = take_path(line, "ALLFILES", cfg))

@@ -161,10 +161,10 @@ std::vector<shown_entry> expected_entries(const std::vector<std::string>& standi
 std::vector<shown_entry> summary_entries(const area_summary& s)
 {
     std::vector<shown_entry> shown;
-    for (size_t e = 0; e < s.entries.size(); ++e) {
+    for (size_t e = 0; e < s.listing.entries.size(); ++e) {
         if (!entry_shown(s, e))
             continue;
-        const summary_entry& entry = s.entries[e];
+        const summary_entry& entry = s.listing.entries[e];
         shown.push_back({entry.file == no_dir_file ? std::string() : std::string(span_text(s, s.files[entry.file].name))});
         each_line(span_text(s, entry.lines), [&](std::string_view line, bool) { shown.back().emplace_back(line); });
     }

@@ -1,12 +1,9 @@
 #include "listing/pass.h"
 
-#include <algorithm>
 #include <cerrno>
 
-#include "config/values.h"
 #include "dos/files.h"
 #include "dos/folder.h"
-#include "dos/path.h"
 #include "listing/area_folders.h"
 #include "listing/first_read.h"
 #include "listing/reader.h"
@@ -16,6 +13,63 @@
 #include "listing/scan.h"
 
 namespace {
+
+// What one area's pass works with, from its first step to its last. process_dir owns
+// it and hands it to each step in turn; each step fills in what the next ones need.
+struct area_pass {
+    area_pass(run_state& r, const dir_entry& e, area_summary* summary) : run(r), entry(e), sum(summary) {}
+
+    run_state& run;
+    const dir_entry& entry;
+    area_summary* sum;  // what the file lists need of the area, where they show it; else nullptr
+
+    pass_paths p;         // the listing, and the temporary and new listing beside it
+    area_folders a;       // the area's directory and the listing's, locked
+    listing_table table;  // the listing's named lines, from its first read, and the directory's names
+    first_read first;     // how that read went
+    dir_list dl;          // the directory's files, from the scan
+
+    // How the area is worked. Where nothing may be written there, `read_only`, with
+    // `read_only_dir` the directory that is read-only, and the switches those of a run
+    // without switches, which only reports.
+    run_settings s;
+    bool read_only = false;
+    std::string read_only_dir;
+
+    text_out fp_out;     // the temporary listing: the new listing as it is written
+    listing_seen seen;   // the listing as the copy read it
+    bool moved = false;  // the copy found named lines in other places than the first read
+    replacement put;     // what the replacement of the listing did, in WRITE mode
+};
+
+// A directory as the log names it: the current one as ".".
+std::string shown_dir(const std::string& dir)
+{
+    return dir.empty() ? std::string(".") : dir;
+}
+
+// "1 comment line", "2 comment lines".
+std::string count_of(std::uint64_t n, const char* one, const char* more)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : more);
+}
+
+// What the console and the log say where the temporary listing cannot be made: `what`
+// failed, the temporary listing or the directory that would hold it, with `err`.
+void report_no_temp(run_state& run, const pass_paths& p, const std::string& what, int err)
+{
+    console_line("Unable to open temporary file %s...\n", {p.temppath});
+    log_line(run.log, "! Unable to open %s temp file...\n", {p.temppath});
+    log_line(run.log, "! %s: %s. The directory is left as it was.\n", {what, dos_error_text(err)});
+}
+
+// The switches an area is worked by where nothing may be written: those of a run
+// without switches, which only reports.
+run_settings reporting_only(run_settings s)
+{
+    s.killold = s.dupe = s.miss = s.adopt = false;
+    return s;
+}
 
 // A listing, temporary listing or target that is a symbolic link is not the area's
 // own file: reading it could publish a file from anywhere, and writing it would
@@ -31,43 +85,31 @@ bool has_link(run_state& run, const folder& lf, const pass_paths& p)
     return false;
 }
 
-// The switches an area is worked by where nothing may be written: those of a run
-// without switches, which only reports.
-run_settings reporting_only(run_settings s)
+// Whether nothing may be written in the area, and `which` directory is read-only. A
+// CD-ROM area's own directory is never written, and its listing only where a FileList
+// line puts it in another.
+bool read_only_area(const dir_entry& entry, const area_folders& a, const pass_paths& p, std::string& which)
 {
-    s.killold = s.dupe = s.miss = s.adopt = false;
-    return s;
-}
-
-// Opens the temporary listing, or an output that keeps nothing where the area is
-// read-only. False, after saying so, when it cannot be opened.
-bool open_temp(run_state& run, folder& lf, const pass_paths& p, bool read_only, text_out& fp_out)
-{
-    if (read_only) {
-        text_open_discard(fp_out);
-        return true;
-    }
-    std::string host = folder_host_name(lf, p.temp);
-    if (int err = text_create_at(lf.dir_fd.fd, host.empty() ? p.temp : host, fp_out); err != 0) {
-        console_line("Unable to open temporary file %s...\n", {p.temppath});
-        log_line(run.log, "! Unable to open %s temp file...\n", {p.temppath});
-        log_line(run.log, "! %s: %s. The directory is left as it was.\n", {p.temppath, dos_error_text(err)});
+    if (a.apart && folder_writable(a.other) != 0)
+        which = p.list_dir;
+    else if (a.apart ? !entry.cd && folder_writable(a.dir) != 0 : entry.cd || folder_writable(a.dir) != 0)
+        which = entry.cfg_dir;
+    else
         return false;
-    }
-    folder_add(lf, p.temp);
     return true;
 }
 
-// A directory as the log names it: the current one as ".".
-std::string shown_dir(const std::string& dir)
+// An area another run is working on is left to it; the lists show its listing as it
+// stands, which that run replaces in one step.
+void show_held_area(area_pass& pass, area_summary& sum)
 {
-    return dir.empty() ? std::string(".") : dir;
-}
-
-// "1 comment line", "2 comment lines".
-std::string count_of(std::uint64_t n, const char* one, const char* more)
-{
-    return std::to_string(n) + " " + (n == 1 ? one : more);
+    if (read_area_folders(pass.a) != 0)
+        return;
+    dir_entry unaged = pass.entry;
+    unaged.cfg_day.clear();
+    scan_dir(pass.run, reporting_only(pass.run.cfg.settings), unaged, pass.a.dir, pass.table, pass.dl);
+    start_summary(sum, pass.dl);
+    reread_for_lists(pass.run, listing_folder(pass.a), pass.p, pass.table, sum);
 }
 
 // Names the files the scan cannot see, whose names DOS cannot hold: a sysop who wonders
@@ -88,48 +130,6 @@ void report_unseen(run_state& run, const dir_entry& entry, const folder& dir)
              {shown_dir(entry.cfg_dir), list});
 }
 
-// The copy: the listing read once more, from its start, into the new listing. False,
-// after saying so, when it cannot be read; `seen` gets what was read, `moved` whether
-// the copy found named lines in other places than the first read.
-bool copy_step(run_state& run, const run_settings& s, const folder& lf, const pass_paths& p,
-               listing_table& table, text_out& fp_out, area_summary* sum, listing_seen& seen, bool& moved)
-{
-    text_in in;
-    int err = folder_open_text(lf, p.listfile, in);
-    if (err != 0) {
-        console_line("Unable to open files.bbs file...\n");
-        log_line(run.log, "! Unable to open %s file...\n", {p.filename});
-    }
-    if (err == ENOENT) {
-        // A listing that is not there is an empty one, read to its end.
-        moved = !table.files.empty();
-        if (sum != nullptr)
-            note_listing_end(*sum, true, !moved);
-        return true;
-    }
-    if (err != 0) {
-        log_line(run.log, "! %s: %s. The directory is left as it was.\n", {p.filename, dos_error_text(err)});
-        return false;
-    }
-    seen.exists = fd_state(in.fd.fd, seen.state) == 0;
-    in.digesting = true;
-    copy_result got = copy_listing(run, s, table, in, fp_out, sum);
-    seen.read_end = in.consumed;
-    seen.digest = digest_value(in.digest);
-    moved = got.moved;
-    if (s.verbose)
-        log_line(run.log, "~ Kept %s and %s in %s.\n",
-                 {count_of(got.comments, "comment line", "comment lines"),
-                  count_of(got.foreign, "line naming no DOS file", "lines naming no DOS file"),
-                  p.filename});
-    if (got.err != 0) {
-        log_line(run.log, "! Unable to read %s file: %s. The directory is left as it was.\n",
-                 {p.filename, dos_error_text(got.err)});
-        return false;
-    }
-    return true;
-}
-
 // Whether the copy drops any line as a duplicate: the duplicate check's marks count
 // only for files that are present.
 bool removes_duplicates(const listing_table& table)
@@ -141,162 +141,246 @@ bool removes_duplicates(const listing_table& table)
     return false;
 }
 
-// Adopts the unlisted files and puts the new listing in place: over the listing in
-// WRITE mode, as the target otherwise; in a read-only area nowhere. Returns whether it
-// replaced the listing; `added` as for replace_listing.
-bool write_new_listing(run_state& run, const run_settings& s, const dir_entry& entry, const listing_table& table,
-                       const dir_list& dl, area_folders& a, const pass_paths& p, const listing_seen& seen,
-                       bool read_only, text_out& fp_out, area_summary* sum, bool& added)
+// The steps of the pass, in their order. One that returns false has said why, and the
+// area is left as it was.
+
+// Where the area's listing is, and the names of the files beside it. Not where a
+// FileList line names none that can be worked, nor where another area shares one of
+// these files.
+bool find_listing(area_pass& pass)
 {
-    folder& lf = listing_folder(a);
-    adopt_files(run, s, entry, table, dl, a.dir, fp_out, sum);
-    if (read_only)
+    std::string why;
+    if (!paths_of(pass.entry, pass.run.cfg.settings, pass.p, why)) {
+        log_line(pass.run.log, "! FileList %s: %s. The area is left as it was.\n", {pass.entry.file_list, why});
         return false;
-    keep_owner(run, p, seen, fp_out);
-    if (writes_listing(p))
-        return replace_listing(run, lf, p, seen, fp_out, added);
-    if (!finish_temp(run, p, fp_out)) {
-        discard_temp(lf, p, fp_out);
-    } else if (compare_listing(lf, p.listfile, seen) == listing_now::changed) {
-        // Rewritten while the copy read it, the copy may hold pieces of two listings.
-        discard_temp(lf, p, fp_out);
-        log_changed(run, p, false);
-    } else if (commit_listing(run, lf, p)) {
-        log_line(run.log, "# Writing %s to %s.\n", {p.temppath, p.newpath});
+    }
+    int which = 0;
+    if (const dir_entry* other = sharing_area(pass.run, pass.entry, which)) {
+        log_line(pass.run.log, "! %s is a listing file of %s too, so the area is left as it was.\n",
+                 {listing_file(pass.p, which), shown_dir(other->cfg_dir)});
+        return false;
+    }
+    return true;
+}
+
+// Locks the area against every other run and reads its listing, then its directories
+// (read_area). An area another run holds is left to it.
+bool lock_and_read_area(area_pass& pass)
+{
+    int err = open_area_folders(pass.entry, pass.p, pass.a);
+    if (err == EWOULDBLOCK) {
+        log_line(pass.run.log, "! %s: another run is working on this area. It is left to that run.\n",
+                 {shown_dir(pass.entry.cfg_dir)});
+        if (pass.sum != nullptr)
+            show_held_area(pass, *pass.sum);
+        return false;
+    }
+    if (err == 0)
+        err = read_area(pass.a, pass.p, pass.table, pass.first);
+    if (err != 0) {
+        report_no_temp(pass.run, pass.p, pass.a.listing_failed ? pass.p.list_dir : pass.entry.cfg_dir, err);
+        return false;
+    }
+    return true;
+}
+
+// How the area may be worked: not at all where one of its listing files is a symbolic
+// link; where nothing may be written, only as a run without switches works it; on a
+// CD-ROM, without deleting.
+bool choose_mode(area_pass& pass)
+{
+    if (has_link(pass.run, listing_folder(pass.a), pass.p))
+        return false;
+    pass.read_only = read_only_area(pass.entry, pass.a, pass.p, pass.read_only_dir);
+    pass.s = pass.read_only ? reporting_only(pass.run.cfg.settings) : pass.run.cfg.settings;
+    // Nothing is deleted on a CD-ROM: old files are only reported.
+    if (pass.entry.cd)
+        pass.s.killold = false;
+    return true;
+}
+
+// Puts in place the new listing that a run killed before its rename left under the
+// temporary name; where that was the listing itself, the area is read anew.
+bool finish_interrupted_run(area_pass& pass)
+{
+    if (pass.read_only)
+        return true;
+    switch (finish_interrupted_commit(pass.run, listing_folder(pass.a), pass.p)) {
+    case interrupted_commit::none:
+        return true;
+    case interrupted_commit::finished:
+        return !writes_listing(pass.p) || read_area(pass.a, pass.p, pass.table, pass.first) == 0;
+    case interrupted_commit::failed:
+        return false;
     }
     return false;
 }
 
-// The lists show the listing that stands after the pass: where the copy found other
-// lines than the first read, or the listing changed after the copy, it is read once
-// more for them.
-void finish_summary(run_state& run, const folder& lf, const pass_paths& p, const listing_table& table,
-                    const listing_seen& seen, bool added, area_summary& sum)
+// Opens the temporary listing, or an output that keeps nothing where the area is
+// read-only.
+bool open_temp(area_pass& pass)
 {
-    if (sum.replaced ? added || header_differs(sum) : compare_listing(lf, p.listfile, seen) != listing_now::as_read)
+    if (pass.read_only) {
+        text_open_discard(pass.fp_out);
+        return true;
+    }
+    folder& lf = listing_folder(pass.a);
+    std::string host = folder_host_name(lf, pass.p.temp);
+    if (int err = text_create_at(lf.dir_fd.fd, host.empty() ? pass.p.temp : host, pass.fp_out); err != 0) {
+        report_no_temp(pass.run, pass.p, pass.p.temppath, err);
+        return false;
+    }
+    folder_add(lf, pass.p.temp);
+    return true;
+}
+
+// The area made ready for its pass: its listing found, the area locked and read, how
+// it is worked chosen, an interrupted run's new listing put in place, the temporary
+// listing opened.
+bool open_area(area_pass& pass)
+{
+    return find_listing(pass) && lock_and_read_area(pass) && choose_mode(pass) && finish_interrupted_run(pass) &&
+           open_temp(pass);
+}
+
+// Says what the listing's first read found, and that a read-only area is only reported.
+bool report_listing(area_pass& pass)
+{
+    if (!report_first_read(pass.run, pass.entry, pass.p, pass.first))
+        return false;
+    if (pass.read_only)
+        log_line(pass.run.log, "! %s is read-only: its findings are only reported, and nothing was written there.\n",
+                 {shown_dir(pass.read_only_dir)});
+    return true;
+}
+
+// Reads the directory, ages its files, and says which it cannot see; the summary takes
+// the files that stay.
+void scan_area(area_pass& pass)
+{
+    scan_dir(pass.run, pass.s, pass.entry, pass.a.dir, pass.table, pass.dl);
+    report_unseen(pass.run, pass.entry, pass.a.dir);
+    if (pass.sum != nullptr)
+        start_summary(*pass.sum, pass.dl);
+}
+
+// The copy: the listing read once more, from its start, into the new listing.
+bool copy_step(area_pass& pass)
+{
+    run_state& run = pass.run;
+    const pass_paths& p = pass.p;
+    text_in in;
+    int err = folder_open_text(listing_folder(pass.a), p.listfile, in);
+    if (err != 0) {
+        console_line("Unable to open files.bbs file...\n");
+        log_line(run.log, "! Unable to open %s file...\n", {p.filename});
+    }
+    if (err == ENOENT) {
+        // A listing that is not there is an empty one, read to its end.
+        pass.moved = !pass.table.files.empty();
+        if (pass.sum != nullptr)
+            note_listing_end(*pass.sum, true, !pass.moved);
+        return true;
+    }
+    if (err != 0) {
+        log_line(run.log, "! %s: %s. The directory is left as it was.\n", {p.filename, dos_error_text(err)});
+        return false;
+    }
+    pass.seen.exists = fd_state(in.fd.fd, pass.seen.state) == 0;
+    in.digesting = true;
+    copy_result got = copy_listing(run, pass.s, pass.table, in, pass.fp_out, pass.sum);
+    pass.seen.read_end = in.consumed;
+    pass.seen.digest = digest_value(in.digest);
+    pass.moved = got.moved;
+    if (pass.s.verbose)
+        log_line(run.log, "~ Kept %s and %s in %s.\n",
+                 {count_of(got.comments, "comment line", "comment lines"),
+                  count_of(got.foreign, "line naming no DOS file", "lines naming no DOS file"), p.filename});
+    if (got.err != 0) {
+        log_line(run.log, "! Unable to read %s file: %s. The directory is left as it was.\n",
+                 {p.filename, dos_error_text(got.err)});
+        return false;
+    }
+    return true;
+}
+
+// The listing and its duplicates reported, the directory scanned and aged, the listing
+// copied into the temporary one. A step that fails gives the area up.
+bool copy_area(area_pass& pass)
+{
+    if (!report_listing(pass))
+        return false;
+    find_dupes(pass.run, pass.s, pass.table);
+    scan_area(pass);
+    return copy_step(pass);
+}
+
+// The new listing as the target, FILES.NEW beside the listing: only where the listing
+// was not rewritten while the copy read it, for then the copy may hold pieces of two
+// listings.
+void write_target(area_pass& pass)
+{
+    folder& lf = listing_folder(pass.a);
+    if (!finish_temp(pass.run, pass.p, pass.fp_out)) {
+        discard_temp(lf, pass.p, pass.fp_out);
+    } else if (compare_listing(lf, pass.p.listfile, pass.seen) == listing_now::changed) {
+        discard_temp(lf, pass.p, pass.fp_out);
+        log_changed(pass.run, pass.p, false);
+    } else if (commit_listing(pass.run, lf, pass.p)) {
+        log_line(pass.run.log, "# Writing %s to %s.\n", {pass.p.temppath, pass.p.newpath});
+    }
+}
+
+// Adopts the unlisted files and puts the new listing in place: over the listing in
+// WRITE mode, as the target otherwise; in a read-only area nowhere.
+void put_in_place(area_pass& pass)
+{
+    folder& lf = listing_folder(pass.a);
+    if (!pass.read_only && pass.moved && removes_duplicates(pass.table)) {
+        // The duplicates to drop were found at the places of the first read's lines,
+        // which now hold others: dropping by them could lose a line the BBS wrote.
+        discard_temp(lf, pass.p, pass.fp_out);
+        log_changed(pass.run, pass.p, writes_listing(pass.p));
+        return;
+    }
+    adopt_files(pass.run, pass.s, pass.entry, pass.table, pass.dl, pass.a.dir, pass.fp_out, pass.sum);
+    if (pass.read_only)
+        return;
+    keep_owner(pass.run, pass.p, pass.seen, pass.fp_out);
+    if (writes_listing(pass.p))
+        pass.put = replace_listing(pass.run, lf, pass.p, pass.seen, pass.fp_out);
+    else
+        write_target(pass);
+}
+
+// The lists show the listing that stands after the pass: the new one only where it
+// replaced the listing itself. Where the copy found other lines than the first read,
+// or that listing differs from what the copy read, it is read once more for them.
+void finish_summary(const area_pass& pass, area_summary& sum)
+{
+    const folder& lf = listing_folder(pass.a);
+    sum.replaced = pass.put.done;
+    if (sum.replaced ? pass.put.added || header_differs(sum)
+                     : compare_listing(lf, pass.p.listfile, pass.seen) != listing_now::as_read)
         note_listing_changed(sum);
     if (reread_wanted(sum))
-        reread_for_lists(run, lf, p, table, sum);
-}
-
-// An area another run is working on is left to it; the lists show its listing as it
-// stands, which that run replaces in one step.
-void show_held_area(run_state& run, const dir_entry& entry, area_folders& a, const pass_paths& p,
-                    area_summary& sum)
-{
-    if (read_area_folders(a) != 0)
-        return;
-    dir_entry unaged = entry;
-    unaged.cfg_day.clear();
-    listing_table table;
-    dir_list dl;
-    scan_dir(run, reporting_only(run.cfg.settings), unaged, a.dir, table, dl);
-    start_summary(sum, dl);
-    reread_for_lists(run, listing_folder(a), p, table, sum);
-}
-
-// Whether nothing may be written in the area, and `which` directory is read-only. A
-// CD-ROM area's own directory is never written, and its listing only where a FileList
-// line puts it in another.
-bool read_only_area(const dir_entry& entry, const area_folders& a, const pass_paths& p, std::string& which)
-{
-    if (a.apart && folder_writable(a.other) != 0)
-        which = p.list_dir;
-    else if (a.apart ? !entry.cd && folder_writable(a.dir) != 0 : entry.cd || folder_writable(a.dir) != 0)
-        which = entry.cfg_dir;
-    else
-        return false;
-    return true;
+        reread_for_lists(pass.run, lf, pass.p, pass.table, sum);
 }
 
 }  // namespace
 
+// Once the temporary listing is open, a pass given up drops it: that is all there is to
+// undo, since nothing of the pass is put in place before its copy is complete.
 void process_dir(run_state& run, const dir_entry& entry, area_summary* sum)
 {
-    const run_settings& cfg = run.cfg.settings;
-    pass_paths p;
-    std::string why;
-    if (!paths_of(entry, cfg, p, why)) {
-        log_line(run.log, "! FileList %s: %s. The area is left as it was.\n", {entry.file_list, why});
+    area_pass pass(run, entry, sum);
+    if (!open_area(pass))
+        return;
+    if (!copy_area(pass)) {
+        discard_temp(listing_folder(pass.a), pass.p, pass.fp_out);
         return;
     }
-    int which = 0;
-    if (const dir_entry* other = sharing_area(run, entry, which)) {
-        log_line(run.log, "! %s is a listing file of %s too, so the area is left as it was.\n",
-                 {listing_file(p, which), shown_dir(other->cfg_dir)});
-        return;
-    }
-    area_folders a;
-    listing_table table;
-    first_read first;
-    int dir_err = open_area_folders(entry, p, a);
-    if (dir_err == EWOULDBLOCK) {
-        log_line(run.log, "! %s: another run is working on this area. It is left to that run.\n",
-                 {shown_dir(entry.cfg_dir)});
-        if (sum != nullptr)
-            show_held_area(run, entry, a, p, *sum);
-        return;
-    }
-    if (dir_err == 0)
-        dir_err = read_area(a, p, table, first);
-    if (dir_err != 0) {
-        console_line("Unable to open temporary file %s...\n", {p.temppath});
-        log_line(run.log, "! Unable to open %s temp file...\n", {p.temppath});
-        log_line(run.log, "! %s: %s. The directory is left as it was.\n", {a.listing_failed ? p.list_dir : entry.cfg_dir, dos_error_text(dir_err)});
-        return;
-    }
-    folder& lf = listing_folder(a);
-    if (has_link(run, lf, p))
-        return;
-    std::string read_only_dir;
-    bool read_only = read_only_area(entry, a, p, read_only_dir);
-    run_settings s = read_only ? reporting_only(cfg) : cfg;
-    // Nothing is deleted on a CD-ROM: old files are only reported.
-    if (entry.cd)
-        s.killold = false;
-    bool put = false;
-    if (!read_only && !finish_interrupted_commit(run, lf, p, put))
-        return;
-    if (put && writes_listing(p) && read_area(a, p, table, first) != 0)
-        return;
-    text_out fp_out;
-    if (!open_temp(run, lf, p, read_only, fp_out))
-        return;
-    if (!report_first_read(run, entry, p, first)) {
-        discard_temp(lf, p, fp_out);
-        return;
-    }
-    if (read_only)
-        log_line(run.log, "! %s is read-only: its findings are only reported, and nothing was written there.\n",
-                 {shown_dir(read_only_dir)});
-    find_dupes(run, s, table);
-
-    dir_list dl;
-    scan_dir(run, s, entry, a.dir, table, dl);
-    report_unseen(run, entry, a.dir);
+    put_in_place(pass);
     if (sum != nullptr)
-        start_summary(*sum, dl);
-
-    listing_seen seen;
-    bool moved = false;  // the copy found lines in other places than the first read
-    bool added = false;  // the new listing got lines appended after the copy
-    if (!copy_step(run, s, lf, p, table, fp_out, sum, seen, moved)) {
-        discard_temp(lf, p, fp_out);
-        return;
-    }
-    if (!read_only && moved && removes_duplicates(table)) {
-        // The duplicates to drop were found at the places of the first read's lines,
-        // which now hold others: dropping by them could lose a line the BBS wrote.
-        discard_temp(lf, p, fp_out);
-        log_changed(run, p, writes_listing(p));
-    } else {
-        bool replaced =
-            write_new_listing(run, s, entry, table, dl, a, p, seen, read_only, fp_out, sum, added);
-        // The one flag that says which listing stands after the pass, for the file
-        // lists: the new one only where it replaced the listing itself.
-        if (sum != nullptr)
-            sum->replaced = replaced;
-    }
-    if (sum != nullptr)
-        finish_summary(run, lf, p, table, seen, added, *sum);
+        finish_summary(pass, *sum);
 }

@@ -34,6 +34,24 @@ void log_left(run_state& run, const char* format, const pass_paths& p)
     log_line(run.log, format, {p.filename});
 }
 
+// Drops the new listing and says, by `format`, why the listing was left as it was.
+replacement leave_listing(run_state& run, folder& dir, const pass_paths& p, text_out& fp_out, const char* format)
+{
+    discard_temp(dir, p, fp_out);
+    log_left(run, format, p);
+    return {};
+}
+
+// Forces the new listing to the disk; where that fails, says so and drops it.
+bool force_new_listing(run_state& run, folder& dir, const pass_paths& p, text_out& fp_out)
+{
+    if (text_sync(fp_out) == 0)
+        return true;
+    finish_temp(run, p, fp_out);
+    discard_temp(dir, p, fp_out);
+    return false;
+}
+
 // What the error output and the log say when the new listing does not reach its place:
 // `remove_err` is what deleting the target would have given, `err` the failure.
 void report_not_replaced(run_state& run, const folder& dir, const pass_paths& p, int remove_err, int err)
@@ -126,21 +144,22 @@ void finish_replacement(run_state& run, folder& dir, const pass_paths& p, text_o
 
 // Where the file system cannot swap two files: the new listing is renamed over the
 // listing. Whatever is appended to the old listing up to that moment is carried over;
-// a program that writes to the old listing after it is lost to the listing.
-bool rename_over(run_state& run, folder& dir, const pass_paths& p, const unique_fd& old, std::int64_t carried,
-                 text_out& fp_out, bool& added)
+// a program that writes to the old listing after it is lost to the listing. `added`
+// says whether lines were carried over before.
+replacement rename_over(run_state& run, folder& dir, const pass_paths& p, const unique_fd& old,
+                        std::int64_t carried, text_out& fp_out, bool added)
 {
     int remove_err = 0;
     int err = folder_replace(dir, p.temp, p.newname, remove_err);
     if (err != 0) {
         report_not_replaced(run, dir, p, remove_err, err);
         text_close(fp_out);
-        return false;
+        return {};
     }
     if (fp_out.fd.open())
         added = text_append_from(fp_out, old.fd, carried) > 0 || added;
     finish_replacement(run, dir, p, fp_out);
-    return true;
+    return {true, added};
 }
 
 }  // namespace
@@ -231,69 +250,48 @@ bool commit_listing(run_state& run, folder& dir, const pass_paths& p)
 // lease (the run is neither the listing's owner nor root, or the file system has none),
 // lines appended up to the swap are carried over, but a program that had the listing
 // open for writing before the swap and writes after it writes to the old listing.
-bool replace_listing(run_state& run, folder& dir, const pass_paths& p, const listing_seen& seen,
-                     text_out& fp_out, bool& added)
+replacement replace_listing(run_state& run, folder& dir, const pass_paths& p, const listing_seen& seen,
+                            text_out& fp_out)
 {
-    if (text_sync(fp_out) != 0) {
-        finish_temp(run, p, fp_out);
-        discard_temp(dir, p, fp_out);
-        return false;
-    }
+    if (!force_new_listing(run, dir, p, fp_out))
+        return {};
     unique_fd old;
     if (!seen.exists) {
         // Where there was no listing, the rename makes one only while there still is none.
-        if (folder_open_file(dir, p.listfile, old) != ENOENT) {
-            discard_temp(dir, p, fp_out);
-            log_left(run, changed_format, p);
-            return false;
-        }
+        if (folder_open_file(dir, p.listfile, old) != ENOENT)
+            return leave_listing(run, dir, p, fp_out, changed_format);
         bool done = finish_temp(run, p, fp_out) && commit_listing(run, dir, p);
         if (done)
             log_line(run.log, "# Writing %s to %s.\n", {p.temppath, p.newpath});
-        return done;
+        return {done, false};
     }
-    if (folder_open_file(dir, p.listfile, old) != 0) {
-        discard_temp(dir, p, fp_out);
-        log_left(run, changed_format, p);
-        return false;
-    }
+    if (folder_open_file(dir, p.listfile, old) != 0)
+        return leave_listing(run, dir, p, fp_out, changed_format);
     int lease_err = lease_take(old.fd, lease_wait_ms);
-    if (lease_err == EAGAIN) {
-        discard_temp(dir, p, fp_out);
-        log_left(run, held_format, p);
-        return false;
-    }
+    if (lease_err == EAGAIN)
+        return leave_listing(run, dir, p, fp_out, held_format);
     bool leased = lease_err == 0;
-    if (compare_open_listing(old.fd, seen, true) == listing_now::changed) {
-        discard_temp(dir, p, fp_out);
-        log_left(run, changed_format, p);
-        return false;
-    }
+    if (compare_open_listing(old.fd, seen, true) == listing_now::changed)
+        return leave_listing(run, dir, p, fp_out, changed_format);
     // Lines appended after the copy, carried over while no program can add more.
     std::int64_t carried = seen.read_end + text_append_from(fp_out, old.fd, seen.read_end);
-    added = carried > seen.read_end;
-    if (text_sync(fp_out) != 0) {
-        finish_temp(run, p, fp_out);
-        discard_temp(dir, p, fp_out);
-        return false;
-    }
+    bool added = carried > seen.read_end;
+    if (!force_new_listing(run, dir, p, fp_out))
+        return {};
     if (int remove_err = folder_removable(dir, p.listfile); remove_err != 0) {
         console_error("remove: %s\n", {dos_error_text(remove_err)});
         report_not_replaced(run, dir, p, remove_err, EEXIST);
         text_close(fp_out);
-        return false;
+        return {};
     }
-    if (leased && lease_broken(old.fd)) {
-        discard_temp(dir, p, fp_out);
-        log_left(run, opened_format, p);
-        return false;
-    }
+    if (leased && lease_broken(old.fd))
+        return leave_listing(run, dir, p, fp_out, opened_format);
     // Under a lease of its own the new listing makes a program that opens it for writing
     // wait too, for as long as the swap may still be undone.
     unique_fd fresh;
     if (leased && (finish_temp(run, p, fp_out) ? folder_open_file(dir, p.temp, fresh) : EIO) != 0) {
         discard_temp(dir, p, fp_out);
-        return false;
+        return {};
     }
     bool fresh_leased = fresh.open() && lease_take(fresh.fd, 0) == 0;
     int err = folder_exchange(dir, p.temp, p.listfile);
@@ -302,7 +300,7 @@ bool replace_listing(run_state& run, folder& dir, const pass_paths& p, const lis
     if (err != 0) {
         report_not_replaced(run, dir, p, 0, err);
         text_close(fp_out);
-        return false;
+        return {};
     }
     // A program whose open began before the swap shows itself a moment later.
     bool replaced = !swapped_out(dir, p, old);
@@ -313,25 +311,23 @@ bool replace_listing(run_state& run, folder& dir, const pass_paths& p, const lis
     if (replaced || (leased && lease_broken(old.fd))) {
         swap_back(run, dir, p, fp_out, fresh_leased ? &fresh : nullptr);
         log_left(run, replaced ? replaced_format : opened_format, p);
-        return false;
+        return {};
     }
     if (!leased)
         added = text_append_from(fp_out, old.fd, carried) > 0 || added;
     finish_replacement(run, dir, p, fp_out);
-    return true;
+    return {true, added};
 }
 
-bool finish_interrupted_commit(run_state& run, folder& dir, const pass_paths& p, bool& put)
+interrupted_commit finish_interrupted_commit(run_state& run, folder& dir, const pass_paths& p)
 {
-    put = false;
     if (folder_has(dir, p.newname) || !folder_has_file(dir, p.temp))
-        return true;
+        return interrupted_commit::none;
     if (int err = folder_rename(dir, p.temp, p.newname); err != 0) {
         log_line(run.log, "! Unable to put %s in place as %s: %s. The directory is left as it was.\n",
                  {p.temppath, p.newpath, dos_error_text(err)});
-        return false;
+        return interrupted_commit::failed;
     }
-    put = true;
     log_line(run.log, "# Writing %s to %s, left there by an interrupted run.\n", {p.temppath, p.newpath});
-    return true;
+    return interrupted_commit::finished;
 }

@@ -53,18 +53,29 @@ void keep_owner(run_state& run, const pass_paths& p, const listing_seen& seen, t
 // failure. Returns whether it did; every failure is reported.
 bool commit_listing(run_state& run, folder& dir, const pass_paths& p);
 
+// What a WRITE pass's replacement of the listing did.
+struct replacement {
+    bool done = false;   // the new listing took the listing's place
+    bool added = false;  // and got the lines appended to the listing after the copy
+};
+
 // In WRITE mode: puts the new listing, complete and open in `fp_out`, in place of the
 // listing, only if the listing still holds what the copy read, no other program has it
 // open for writing, and it is still the file that was checked when the new one takes
 // its name; lines appended after the copy are carried over to the new listing's end.
-// Returns whether the new listing took the listing's place; `added` says whether it got
-// lines appended meanwhile. `fp_out` is closed either way.
-bool replace_listing(run_state& run, folder& dir, const pass_paths& p, const listing_seen& seen,
-                     text_out& fp_out, bool& added);
+// `fp_out` is closed either way.
+replacement replace_listing(run_state& run, folder& dir, const pass_paths& p, const listing_seen& seen,
+                            text_out& fp_out);
+
+// What a pass finds of a run killed between writing its new listing and renaming it.
+enum class interrupted_commit {
+    none,      // no new listing waits under the temporary name alone
+    finished,  // the new listing it left was put in place now
+    failed,    // it could not be put in place: the area is left as it is
+};
 
 // A run killed after writing the new listing and before its rename, where there was no
 // target yet, leaves the new listing under the temporary name only; opening the
 // temporary file would empty it. So a temporary file without a target is first put in
-// place; `put` says whether it was. False, after saying so, when that fails: the area
-// is then left as it is.
-bool finish_interrupted_commit(run_state& run, folder& dir, const pass_paths& p, bool& put);
+// place, and the log says so; and so does a failure.
+interrupted_commit finish_interrupted_commit(run_state& run, folder& dir, const pass_paths& p);

@@ -1,5 +1,5 @@
-// A read of the listing for the file lists alone, made when the pass could not tell
-// from its own reads which lines the lists show.
+// A read of the listing for the file lists alone, made where the pass's own reads do
+// not tell which lines the lists show.
 #pragma once
 
 #include "config/run_state.h"
@@ -8,10 +8,9 @@
 #include "listing/summary.h"
 #include "listing/tables.h"
 
-// The copy found other named lines than the first read: the BBS changed the listing
-// in between, and which lines are the last to name their files was not known as the
-// copy read them. Reads the listing as it stands now, after the pass, into the
-// summary, which keeps every entry of it. A listing that cannot be read shows no
+// Restarts the summary, in the keeping mode (listing/summary.h), and reads into it the
+// listing as it stands now: after a pass whose copy lost track of what the first read
+// found, or in an area another run holds. A listing that cannot be read shows no
 // files, and the log says so.
 void reread_for_lists(run_state& run, const folder& lf, const pass_paths& p, const listing_table& table,
                       area_summary& sum);

@@ -23,7 +23,8 @@ struct copy_result {
 // Copies the listing's lines to the new listing: a line whose file is present is kept
 // unless it is a removed duplicate; a line whose file is missing is reported, and
 // dropped in MISSING mode. Comment lines and lines naming no DOS file are kept, and
-// so are the lines that go with them; a continuation line goes with the line above. Every line written ends in a line end. A line the first read did not find at its
+// so are the lines that go with them; a continuation line goes with the line above.
+// Every line written ends in a line end. A line the first read did not find at its
 // place is judged by no duplicate mark and not dropped as missing, and a file it names
 // is marked `named_later`. With a summary, every line read is noted in it.
 copy_result copy_listing(run_state& run, const run_settings& s, listing_table& table, text_in& fp_in,

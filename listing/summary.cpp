@@ -35,82 +35,95 @@ void add_line_to(std::string& text, std::string_view line, bool as_it_stands)
 
 void add_entry(area_summary& s, std::uint32_t file, std::string_view lines, bool adopted)
 {
+    listing_notes& n = s.listing;
     if (file != no_dir_file)
-        s.files[file].last = s.entries.size();
-    summary_entry e{file, {s.text.size(), lines.size()}, adopted, s.hidden};
+        s.files[file].noted.last = n.entries.size();
+    summary_entry e{file, {s.text.size(), lines.size()}, adopted, n.cursor.hidden};
     s.text.append(lines.data(), lines.size());
-    s.entries.push_back(e);
+    n.entries.push_back(e);
 }
 
 // A continuation line of the last entry kept.
 void add_more(area_summary& s, std::string_view line)
 {
+    summary_entry& last = s.listing.entries.back();
     size_t before = s.text.size();
-    add_line_to(s.text, line, s.entries.back().file == no_dir_file);
-    s.entries.back().lines.size += s.text.size() - before;
+    add_line_to(s.text, line, last.file == no_dir_file);
+    last.lines.size += s.text.size() - before;
 }
 
 void add_header_line(area_summary& s, std::string_view line)
 {
-    if (s.header_count++ > 0) {
+    listing_notes& n = s.listing;
+    if (n.header_count++ > 0) {
         s.text += '\n';
-        ++s.header.size;
+        ++n.header.size;
     }
     s.text.append(line.data(), line.size());
-    s.header.size += line.size();
+    n.header.size += line.size();
 }
 
-// Tells of the entry whose lines are all noted now, if one is to be told.
-void tell(area_summary& s)
+// Begins an entry: kept, or to be told once its lines are all noted.
+void open_kept(area_summary& s, std::uint32_t file, std::string_view lines)
 {
-    if (!s.telling)
+    add_entry(s, file, lines, false);
+    s.listing.cursor.open = open_entry::kept;
+}
+
+void open_telling(area_summary& s, std::uint32_t file, std::string_view lines)
+{
+    note_cursor& c = s.listing.cursor;
+    c.open = open_entry::telling;
+    c.telling_file = file;
+    c.telling_lines.assign(lines);
+}
+
+// Ends the entry whose continuation lines are all noted now: tells it, where it is to
+// be told and the read still finds what the first read found.
+void close_entry(area_summary& s)
+{
+    note_cursor& c = s.listing.cursor;
+    bool telling = c.open == open_entry::telling;
+    c.open = open_entry::none;
+    if (!telling || !s.listing.as_first_read)
         return;
-    s.telling = false;
-    if (!s.as_first_read)
-        return;
-    if (s.telling_file == no_dir_file) {
-        s.on_final(nullptr, {}, s.telling_lines);
+    if (c.telling_file == no_dir_file) {
+        s.on_final(nullptr, {}, c.telling_lines);
         return;
     }
-    const summary_file& f = s.files[s.telling_file];
-    s.on_final(&f.facts, span_text(s, f.name), s.telling_lines);
+    const summary_file& f = s.files[c.telling_file];
+    s.on_final(&f.facts, span_text(s, f.name), c.telling_lines);
 }
 
 // Begins the entry of a comment line, which the lists show where it stands.
 void note_comment(area_summary& s, std::string_view line)
 {
-    if (s.hidden)
+    if (s.listing.cursor.hidden)
         return;
-    s.in_entry = true;
-    if (!s.on_final) {
-        add_entry(s, no_dir_file, line, false);
-        return;
-    }
-    s.telling = true;
-    s.telling_file = no_dir_file;
-    s.telling_lines.assign(line);
+    if (!s.on_final)
+        open_kept(s, no_dir_file, line);
+    else
+        open_telling(s, no_dir_file, line);
 }
 
 void note_named(area_summary& s, std::string_view line, std::string_view name, const name_use* use,
                 bool as_first_read)
 {
-    s.as_first_read = s.as_first_read && as_first_read;
+    listing_notes& n = s.listing;
+    n.as_first_read = n.as_first_read && as_first_read;
     if (use == nullptr || use->dir_file == no_dir_file)
         return;
     summary_file& f = s.files[use->dir_file];
     std::string_view description = description_of(line, name.size());
     if (!s.on_final) {
-        s.in_entry = true;
-        add_entry(s, use->dir_file, description, false);
+        open_kept(s, use->dir_file, description);
         return;
     }
     // An entry is told once as many lines have named its file as the first read
     // found; the earlier ones are not shown, and nothing is kept.
-    if (!s.as_first_read || ++f.lines_seen != use->lines || s.hidden)
+    if (!n.as_first_read || ++f.noted.lines_seen != use->lines || n.cursor.hidden)
         return;
-    s.in_entry = s.telling = true;
-    s.telling_file = use->dir_file;
-    s.telling_lines.assign(description);
+    open_telling(s, use->dir_file, description);
 }
 
 }  // namespace
@@ -123,7 +136,7 @@ void start_summary(area_summary& s, const dir_list& dl)
         s.files[k].name = {s.text.size(), dl.dlist[k].size()};
         s.text += dl.dlist[k];
     }
-    s.header.at = s.text.size();
+    s.listing.header.at = s.text.size();
 }
 
 void reserve_summary(area_summary& s, std::uint64_t bytes)
@@ -137,28 +150,28 @@ void reserve_summary(area_summary& s, std::uint64_t bytes)
 void note_listing_line(area_summary& s, std::string_view line, const listing_line& l, const name_use* use,
                        bool as_first_read, bool kept)
 {
+    note_cursor& c = s.listing.cursor;
     if (l.kind == line_kind::more) {
-        if (s.in_entry && s.telling)
-            add_line_to(s.telling_lines, line, s.telling_file == no_dir_file);
-        else if (s.in_entry)
+        if (c.open == open_entry::telling)
+            add_line_to(c.telling_lines, line, c.telling_file == no_dir_file);
+        else if (c.open == open_entry::kept)
             add_more(s, line);
-        else if (!s.past_header)
+        else if (!c.past_header)
             add_header_line(s, line);
         return;
     }
-    if (l.kind == line_kind::comment && !s.past_header) {
+    if (l.kind == line_kind::comment && !c.past_header) {
         add_header_line(s, line);
         return;
     }
-    tell(s);
-    s.in_entry = false;
-    s.past_header = true;
+    close_entry(s);
+    c.past_header = true;
     if (l.kind == line_kind::named || l.kind == line_kind::foreign)
-        s.kept_named = s.kept_named || kept;
-    else if (!s.kept_named)
-        s.header_grows = true;
+        c.kept_named = c.kept_named || kept;
+    else if (!c.kept_named)
+        c.header_grows = true;
     if (l.kind == line_kind::hide)
-        s.hidden = true;
+        c.hidden = true;
     else if (l.kind == line_kind::comment)
         note_comment(s, line);
     else if (l.kind == line_kind::named)
@@ -167,51 +180,40 @@ void note_listing_line(area_summary& s, std::string_view line, const listing_lin
 
 void note_listing_end(area_summary& s, bool read_ok, bool as_first_read)
 {
-    s.listing_read = read_ok;
-    s.as_first_read = s.as_first_read && as_first_read;
+    listing_notes& n = s.listing;
+    n.read_to_end = read_ok;
+    n.as_first_read = n.as_first_read && as_first_read;
     if (read_ok)
-        tell(s);
-    s.telling = false;
-    s.in_entry = false;
-    s.told = s.on_final && read_ok && s.as_first_read;
+        close_entry(s);
+    n.cursor.open = open_entry::none;
+    n.told = s.on_final && read_ok && n.as_first_read;
 }
 
 void note_listing_changed(area_summary& s)
 {
-    s.as_first_read = false;
-    s.told = false;
+    s.listing.as_first_read = false;
+    s.listing.told = false;
 }
 
 bool header_differs(const area_summary& s)
 {
-    return s.header_grows;
+    return s.listing.cursor.header_grows;
 }
 
 bool reread_wanted(const area_summary& s)
 {
-    return s.listing_read && !s.as_first_read;
+    return s.listing.read_to_end && !s.listing.as_first_read;
 }
 
 void restart_summary(area_summary& s)
 {
-    s.text.resize(s.header.at);  // the files' names stay
-    s.header.size = 0;
-    s.header_count = 0;
-    s.entries.clear();
-    for (summary_file& f : s.files) {
-        f.last = std::string::npos;
-        f.lines_seen = 0;
-    }
-    s.listing_read = false;
+    // The files' names stay; the listing's text began right after them.
+    s.text.resize(s.listing.header.at);
+    for (summary_file& f : s.files)
+        f.noted = file_notes{};
     s.on_final = nullptr;
-    s.told = false;
-    s.as_first_read = true;
-    s.past_header = false;
-    s.kept_named = false;
-    s.header_grows = false;
-    s.hidden = false;
-    s.in_entry = false;
-    s.telling = false;
+    s.listing = listing_notes{};
+    s.listing.header.at = s.text.size();
 }
 
 void note_adopted(area_summary& s, std::uint32_t file, std::string_view written)
@@ -227,15 +229,15 @@ void note_adopted(area_summary& s, std::uint32_t file, std::string_view written)
 
 bool entry_shown(const area_summary& s, std::size_t e)
 {
-    const summary_entry& entry = s.entries[e];
+    const summary_entry& entry = s.listing.entries[e];
     if (entry.hidden)
         return false;
     if (entry.file == no_dir_file)
-        return s.listing_read;
-    return (entry.adopted ? s.replaced : s.listing_read) && s.files[entry.file].last == e;
+        return s.listing.read_to_end;
+    return (entry.adopted ? s.replaced : s.listing.read_to_end) && s.files[entry.file].noted.last == e;
 }
 
 size_t header_lines(const area_summary& s)
 {
-    return s.listing_read ? s.header_count : 0;
+    return s.listing.read_to_end ? s.listing.header_count : 0;
 }

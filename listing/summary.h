@@ -1,12 +1,44 @@
 // What a directory pass leaves for the file lists: the files of the area, and the
-// lines of its listing that name them, as the pass read and wrote them.
+// entries of its listing that the lists show, as the pass read and wrote them.
 //
-// A summary can tell its entries as the pass reads them: an entry is told as soon as
-// it is complete and known to be one the lists show, so that the lists are written
-// while the pass reads on, and the entries it tells are not kept. Which line is the
-// last to name a file is known from the counts of the listing's first read, as long
-// as the copy finds the same named lines; where it finds others, the pass reads the
-// listing once more when it is done, and the summary keeps every entry of that read.
+// The summary notes a read of the listing line by line: the copy's, and where that
+// cannot serve, one read more after the pass (reread_for_lists). It does so in one of
+// three modes:
+//
+// - telling (a teller in `on_final`, and the read finds the named lines the listing's
+//   first read found, each in its place): each entry the lists show is told as soon as
+//   its lines are noted and it is known to stand where the lists show it, and it is
+//   not kept, so that the lists are written while the pass reads on. The last line to
+//   name a file is the one that makes as many as the first read counted. Adopted
+//   entries are kept all the same: they stand in the listing only where the pass
+//   replaces it, which is known once the copy is over.
+// - lost (a teller, but `as_first_read` no longer holds): the copy found other named
+//   lines than the first read, or the listing changed after the copy. From the first
+//   such line on nothing is told, since which line is the last to name a file is no
+//   longer known; once the pass is done, the summary is restarted and the listing read
+//   once more, as it stands.
+// - keeping (no teller): every entry is kept in `entries`, for the lists to take once
+//   the pass is over. A summary is restarted in this mode.
+//
+// A read goes through the listing's header (its lines above the first line that begins
+// with a name), then its entries: a named line or a comment line, with the continuation
+// lines after it; a line beginning with '@' hides all that follows it from callers.
+// The cursor (note_cursor) says where the read stands. A read ends reaching the
+// listing's end or not (`read_to_end`); a listing that was not read to its end shows
+// no file.
+//
+// Invariants:
+// - `told` holds only where every entry of the listing that the lists show was told, in
+//   the listing's order, as the copy read it, and the listing that stands after the
+//   pass shows those same entries: the lists then need no second read, and `entries`
+//   holds only the adopted ones. It is set when the copy's read ends, and dropped by
+//   note_listing_changed.
+// - Where `told` does not hold, the lists take back what they were told of the area
+//   and take every entry from `entries`: those of the listing as it stands after the
+//   pass, where it was read to its end.
+// - `text` holds the files' names, then the header's lines, then the kept entries'
+//   lines: lines are only ever added to the header, before any entry, or to the last
+//   entry, so each is one span of the text.
 #pragma once
 
 #include <cstddef>
@@ -25,12 +57,17 @@ struct text_span {
     std::size_t size = 0;
 };
 
+// What the read being noted found of a file of the area.
+struct file_notes {
+    std::uint32_t lines_seen = 0;          // lines naming it noted so far
+    std::size_t last = std::string::npos;  // the kept entry of the last line that names it
+};
+
 // A file of the area, there at the end of the pass.
 struct summary_file {
     file_facts facts;
-    text_span name;                        // as the directory spells it
-    std::uint32_t lines_seen = 0;          // lines naming it noted so far
-    std::size_t last = std::string::npos;  // the entry of the last line that names it
+    text_span name;  // as the directory spells it
+    file_notes noted;
 };
 
 // A named line of a file the lists may show, and its continuation lines; or a comment
@@ -48,38 +85,46 @@ struct summary_entry {
 using entry_teller =
     std::function<void(const file_facts*, std::string_view name, std::string_view lines)>;
 
+// What the continuation lines that follow belong to.
+enum class open_entry : std::uint8_t {
+    none,     // nothing the lists show: the header, or a line they do not show
+    kept,     // the last kept entry
+    telling,  // the entry to be told once its lines are all noted
+};
+
+// Where a read stands, from the listing's first line to its end.
+struct note_cursor {
+    bool past_header = false;  // a line beginning with a name has been met
+    bool kept_named = false;   // such a line that the new listing keeps
+    // A comment line follows only lines beginning with a name that the new listing drops:
+    // there it stands in the new listing's header, not below it, as noted.
+    bool header_grows = false;
+    bool hidden = false;  // a line beginning with '@' has been met
+    open_entry open = open_entry::none;
+    std::uint32_t telling_file = no_dir_file;  // the entry to be told: its file, no_dir_file for a comment
+    std::string telling_lines;                 // and its lines so far
+};
+
+// What the summary holds of a read of the listing, and how the read went.
+struct listing_notes {
+    text_span header;  // the listing's lines above its first line that begins with a name
+    std::size_t header_count = 0;
+    std::vector<summary_entry> entries;  // kept: in the listing's order, the adopted ones last
+    bool read_to_end = false;
+    // Every named line so far is the one the listing's first read found at its place.
+    bool as_first_read = true;
+    bool told = false;  // see the invariants above
+    note_cursor cursor;
+};
+
 struct area_summary {
     std::vector<summary_file> files;  // in the order of the scan's directory list
-    std::string text;                 // the bytes of the names and lines
-    text_span header;  // the listing's lines above its first line that begins with a name
-    size_t header_count = 0;
-    std::vector<summary_entry> entries;  // in the listing's order, the adopted ones last
-
-    // What became of the listing: read to its end by the pass; replaced by the new
-    // listing, which holds the adopted entries too. The lists show the listing that
-    // stands after the pass.
-    bool listing_read = false;
+    std::string text;                 // the files' names, then the bytes of what is kept of the listing
+    entry_teller on_final;            // set, the summary tells; empty, it keeps
+    // Which listing stands after the pass: the new listing, adopted entries and all,
+    // where it replaced the listing; otherwise the listing.
     bool replaced = false;
-
-    // Where set, each entry of the listing the lists show is told here as the copy
-    // reads it, and not kept; the adopted ones are kept.
-    entry_teller on_final;
-    // Every entry of the listing the lists show was told, as the copy read it.
-    bool told = false;
-    // Every named line so far is the one the listing's first read found at its place:
-    // only then do the counts of that read tell which line is the last to name a file.
-    bool as_first_read = true;
-
-    bool past_header = false;  // while noting: a line beginning with a name has been met
-    bool kept_named = false;   // while noting: such a line that the new listing keeps
-    // A comment line follows only lines beginning with a name that the new listing drops:
-    // there it stands in the area's header, not below it, as noted.
-    bool header_grows = false;
-    bool hidden = false;       // while noting: a line beginning with '@' has been met
-    bool in_entry = false;     // while noting: continuation lines belong to the last entry
-    bool telling = false;      // while noting: the last entry is to be told once complete
-    std::uint32_t telling_file = no_dir_file;
-    std::string telling_lines;
+    listing_notes listing;
 };
 
 // Takes the directory's files from the scan.
@@ -97,8 +142,8 @@ void reserve_summary(area_summary& s, std::uint64_t bytes);
 void note_listing_line(area_summary& s, std::string_view line, const listing_line& l, const name_use* use,
                        bool as_first_read, bool kept);
 
-// Notes the end of the copy's read: whether it read the listing to its end, and
-// whether that end is where the first read found it (as many named lines).
+// Notes the end of the read: whether it read the listing to its end, and whether that
+// end is where the first read found it (as many named lines).
 void note_listing_end(area_summary& s, bool read_ok, bool as_first_read);
 
 // The listing is no longer the file the copy read: the BBS changed it since, or the
@@ -113,9 +158,9 @@ bool header_differs(const area_summary& s);
 // other named lines than the first read, or the listing changed after the copy.
 bool reread_wanted(const area_summary& s);
 
-// Makes the summary ready to note the listing once more, keeping every entry: what
-// it held of the listing and the adopted entries go, since the listing as it stands
-// holds what it holds.
+// Makes the summary ready to note the listing once more, in the keeping mode: the
+// files stay, all it held of the listing goes, the adopted entries too, since the
+// listing as it stands holds what it holds.
 void restart_summary(area_summary& s);
 
 // Notes an adopted entry as the new listing holds it: the file `file` of the
@@ -130,7 +175,7 @@ void note_adopted(area_summary& s, std::uint32_t file, std::string_view written)
 bool entry_shown(const area_summary& s, std::size_t e);
 
 // How many of the listing's lines above its first named line the lists show (their
-// text is `header`): none when the listing was not read to its end.
+// text is `listing.header`): none when the listing was not read to its end.
 size_t header_lines(const area_summary& s);
 
 inline std::string_view span_text(const area_summary& s, const text_span& span)

@@ -236,20 +236,26 @@ void write_heading(file_lists& lists, file_list& l)
     l.area_open = true;
 }
 
+// The area's part as it stands before anything of it is written.
+void clear_area_part(file_list& l)
+{
+    l.area_open = false;
+    l.area = list_counts{};
+    l.held_comments.clear();
+    l.comments_stale = false;
+}
+
 void begin_area_part(file_lists& lists, const job_batch& b, const list_job& job)
 {
     lists.area_index = job.area_index;
     lists.area_title = first_text(b, job);
     lists.area_header = more_text(b, job);
     lists.area_header_lines = job.header_lines;
+    lists.area_new = !job.no_new;
     for (file_list& l : lists.lists) {
         l.area_at = written_of(l) + l.pending.size();
         l.area_skipped = !l.master && job.no_new;
-        lists.area_new = !job.no_new;
-        l.area_open = false;
-        l.area = list_counts{};
-        l.held_comments.clear();
-        l.comments_stale = false;
+        clear_area_part(l);
     }
 }
 
@@ -317,10 +323,7 @@ void take_back_area(file_list& l)
         if (l.err == 0)
             l.err = l.file.out.err;
     }
-    l.area_open = false;
-    l.area = list_counts{};
-    l.held_comments.clear();
-    l.comments_stale = false;
+    clear_area_part(l);
 }
 
 void end_area_part(file_lists& lists)
@@ -397,7 +400,7 @@ void hand_area(file_lists& lists, std::size_t index, const dir_entry& entry, con
     job.header_lines = header;
     job.no_new = entry.no_new;
     job.area_index = index;
-    add_job(lists.writer, job, title_of(entry), span_text(s, s.header));
+    add_job(lists.writer, job, title_of(entry), span_text(s, s.listing.header));
 }
 
 void hand_entry(file_lists& lists, const file_facts& facts, std::string_view name, std::string_view lines)
@@ -469,7 +472,7 @@ void begin_area(file_lists& lists, std::size_t index, const dir_entry& entry, ar
     // Told only of entries the lists show, once the listing's header is complete;
     // `s` outlives the pass.
     s.on_final = [&lists, index, &entry, &s](const file_facts* facts, std::string_view name, std::string_view lines) {
-        hand_area(lists, index, entry, s, s.header_count);
+        hand_area(lists, index, entry, s, s.listing.header_count);
         if (facts == nullptr)
             hand_comment(lists, lines);
         else
@@ -481,16 +484,16 @@ void add_area(file_lists& lists, const dir_entry& entry, const area_summary& s)
 {
     if (!area_listed(lists, entry))
         return;
-    // Where the pass could not tell the listing's entries as it read them, what the
-    // writer has of the area is taken back, and the summary holds them all.
-    if (!s.told && lists.area_handed) {
+    // Without `told` the summary keeps every entry that stands (listing/summary.h): what
+    // the writer has of the area is taken back.
+    if (!s.listing.told && lists.area_handed) {
         hand_job(lists, list_job::kind::take_back);
         lists.area_handed = false;
     }
     hand_area(lists, lists.passing, entry, s, header_lines(s));
-    for (size_t e = 0; e < s.entries.size(); ++e) {
+    for (size_t e = 0; e < s.listing.entries.size(); ++e) {
         if (entry_shown(s, e)) {
-            const summary_entry& shown = s.entries[e];
+            const summary_entry& shown = s.listing.entries[e];
             if (shown.file == no_dir_file)
                 hand_comment(lists, span_text(s, shown.lines));
             else

@@ -101,9 +101,9 @@ bool area_listed(const file_lists& lists, const dir_entry& entry);
 void begin_area(file_lists& lists, std::size_t index, const dir_entry& entry, area_summary& s);
 
 // Ends an area's part of every list, once its pass is over: what the pass did not
-// hand over as it read the listing is handed over now. Where it could not tell early
-// (a listing whose read failed, or that changed since the pass first read it), the
-// area's part is taken back and handed over whole from the summary.
+// hand over as it read the listing is handed over now. Where the summary did not tell
+// the whole listing as it stands (no `told`, listing/summary.h), the area's part is
+// taken back and handed over whole from the summary.
 void add_area(file_lists& lists, const dir_entry& entry, const area_summary& s);
 
 // Ends every list and puts it in place; a "~ " line names each list written, with its
