@@ -165,7 +165,7 @@ std::vector<shown_entry> summary_entries(const area_summary& s)
         if (!entry_shown(s, e))
             continue;
         const summary_entry& entry = s.listing.entries[e];
-        shown.push_back({entry.file == no_dir_file ? std::string() : std::string(span_text(s, s.files[entry.file].name))});
+        shown.push_back({entry.file == no_dir_file ? std::string() : std::string(s.names[entry.file])});
         each_line(span_text(s, entry.lines), [&](std::string_view line, bool) { shown.back().emplace_back(line); });
     }
     return shown;

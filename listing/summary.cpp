@@ -37,7 +37,7 @@ void add_entry(area_summary& s, std::uint32_t file, std::string_view lines, bool
 {
     listing_notes& n = s.listing;
     if (file != no_dir_file)
-        s.files[file].noted.last = n.entries.size();
+        s.notes[file].last = static_cast<std::uint32_t>(n.entries.size());
     summary_entry e{file, {s.text.size(), lines.size()}, adopted, n.cursor.hidden};
     s.text.append(lines.data(), lines.size());
     n.entries.push_back(e);
@@ -91,8 +91,7 @@ void close_entry(area_summary& s)
         s.on_final(nullptr, {}, c.telling_lines);
         return;
     }
-    const summary_file& f = s.files[c.telling_file];
-    s.on_final(&f.facts, span_text(s, f.name), c.telling_lines);
+    s.on_final(&s.facts[c.telling_file], s.names[c.telling_file], c.telling_lines);
 }
 
 // Begins the entry of a comment line, which the lists show where it stands.
@@ -113,7 +112,6 @@ void note_named(area_summary& s, std::string_view line, std::string_view name, c
     n.as_first_read = n.as_first_read && as_first_read;
     if (use == nullptr || use->dir_file == no_dir_file)
         return;
-    summary_file& f = s.files[use->dir_file];
     std::string_view description = description_of(line, name.size());
     if (!s.on_final) {
         open_kept(s, use->dir_file, description);
@@ -121,21 +119,19 @@ void note_named(area_summary& s, std::string_view line, std::string_view name, c
     }
     // An entry is told once as many lines have named its file as the first read
     // found; the earlier ones are not shown, and nothing is kept.
-    if (!n.as_first_read || ++f.noted.lines_seen != use->lines || n.cursor.hidden)
+    if (!n.as_first_read || ++s.notes[use->dir_file].lines_seen != use->lines || n.cursor.hidden)
         return;
     open_telling(s, use->dir_file, description);
 }
 
 }  // namespace
 
-void start_summary(area_summary& s, const dir_list& dl)
+void start_summary(area_summary& s, dir_list& dl)
 {
-    s.files.resize(dl.facts.size());
-    for (size_t k = 0; k < dl.facts.size(); ++k) {
-        s.files[k].facts = dl.facts[k];
-        s.files[k].name = {s.text.size(), dl.dlist[k].size()};
-        s.text += dl.dlist[k];
-    }
+    s.facts = std::move(dl.facts);
+    dl.facts.clear();
+    s.names = dl.dlist;
+    s.notes.assign(s.facts.size(), file_notes{});
     s.listing.header.at = s.text.size();
 }
 
@@ -207,19 +203,17 @@ bool reread_wanted(const area_summary& s)
 
 void restart_summary(area_summary& s)
 {
-    // The files' names stay; the listing's text began right after them.
-    s.text.resize(s.listing.header.at);
-    for (summary_file& f : s.files)
-        f.noted = file_notes{};
+    // The files stay.
+    s.text.clear();
+    s.notes.assign(s.facts.size(), file_notes{});
     s.on_final = nullptr;
     s.listing = listing_notes{};
-    s.listing.header.at = s.text.size();
 }
 
 void note_adopted(area_summary& s, std::uint32_t file, std::string_view written)
 {
     size_t nl = written.find('\n');
-    add_entry(s, file, description_of(written.substr(0, nl), s.files[file].name.size), true);
+    add_entry(s, file, description_of(written.substr(0, nl), s.names[file].size()), true);
     while (nl != std::string_view::npos) {
         written.remove_prefix(nl + 1);
         nl = written.find('\n');
@@ -234,7 +228,7 @@ bool entry_shown(const area_summary& s, std::size_t e)
         return false;
     if (entry.file == no_dir_file)
         return s.listing.read_to_end;
-    return (entry.adopted ? s.replaced : s.listing.read_to_end) && s.files[entry.file].noted.last == e;
+    return (entry.adopted ? s.replaced : s.listing.read_to_end) && s.notes[entry.file].last == e;
 }
 
 size_t header_lines(const area_summary& s)

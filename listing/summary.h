@@ -36,9 +36,9 @@
 // - Where `told` does not hold, the lists take back what they were told of the area
 //   and take every entry from `entries`: those of the listing as it stands after the
 //   pass, where it was read to its end.
-// - `text` holds the files' names, then the header's lines, then the kept entries'
-//   lines: lines are only ever added to the header, before any entry, or to the last
-//   entry, so each is one span of the text.
+// - `text` holds the header's lines, then the kept entries' lines: lines are only ever
+//   added to the header, before any entry, or to the last entry, so each is one span
+//   of the text.
 #pragma once
 
 #include <cstddef>
@@ -58,17 +58,13 @@ struct text_span {
 };
 
 // What the read being noted found of a file of the area.
+constexpr std::uint32_t no_summary_entry = 0xffffffffu;
+
 struct file_notes {
-    std::uint32_t lines_seen = 0;          // lines naming it noted so far
-    std::size_t last = std::string::npos;  // the kept entry of the last line that names it
+    std::uint32_t lines_seen = 0;              // lines naming it noted so far
+    std::uint32_t last = no_summary_entry;     // the kept entry of the last line that names it
 };
 
-// A file of the area, there at the end of the pass.
-struct summary_file {
-    file_facts facts;
-    text_span name;  // as the directory spells it
-    file_notes noted;
-};
 
 // A named line of a file the lists may show, and its continuation lines; or a comment
 // line of the listing and the lines that go with it.
@@ -118,8 +114,13 @@ struct listing_notes {
 };
 
 struct area_summary {
-    std::vector<summary_file> files;  // in the order of the scan's directory list
-    std::string text;                 // the files' names, then the bytes of what is kept of the listing
+    // The files of the area, there at the end of the pass, in the order of the scan's
+    // directory list: their sizes and dates, their names as the directory spells them,
+    // and what the read being noted found of them.
+    std::vector<file_facts> facts;
+    name_list names;
+    std::vector<file_notes> notes;
+    std::string text;                 // the bytes of what is kept of the listing
     entry_teller on_final;            // set, the summary tells; empty, it keeps
     // Which listing stands after the pass: the new listing, adopted entries and all,
     // where it replaced the listing; otherwise the listing.
@@ -127,8 +128,9 @@ struct area_summary {
     listing_notes listing;
 };
 
-// Takes the directory's files from the scan.
-void start_summary(area_summary& s, const dir_list& dl);
+// Takes the directory's files from the scan: their sizes and dates move to the
+// summary, which the directory list then no longer holds; their names are copied.
+void start_summary(area_summary& s, dir_list& dl);
 
 // Makes room for the text of a listing of `bytes` bytes, which the summary takes
 // less of, where it keeps the listing's entries: growing it as it comes would copy

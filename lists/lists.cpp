@@ -497,7 +497,7 @@ void add_area(file_lists& lists, const dir_entry& entry, const area_summary& s)
             if (shown.file == no_dir_file)
                 hand_comment(lists, span_text(s, shown.lines));
             else
-                hand_entry(lists, s.files[shown.file].facts, span_text(s, s.files[shown.file].name),
+                hand_entry(lists, s.facts[shown.file], s.names[shown.file],
                            span_text(s, shown.lines));
         }
     }
