@@ -106,6 +106,8 @@ void enter_names(name_table& t, const name_list& names, std::vector<std::uint32_
     constexpr size_t step = 8;
     std::array<std::uint64_t, 4 * step> hashes;  // of names i to i + 3 * step
     size_t n = names.size();
+    if (n > 0 && t.slots.empty())
+        reserve_names(t, n);  // the slots asked for must exist
     auto hash_of = [&](size_t i) -> std::uint64_t& { return hashes[i % hashes.size()]; };
     for (size_t i = 0; i < std::min(n, 3 * step); ++i) {
         hash_of(i) = dos_name_hash(names[i]);
