@@ -161,7 +161,7 @@ bool add_entry(folder& f, std::string_view host)
 {
     // Half of what a name list holds: a table of both this folder's names and its
     // listing's then always has room for them.
-    if (f.names.bytes.size() + host.size() >= name_list_most / 2 || !add_name(f.names, host))
+    if (!add_name(f.names, host, name_list_most / 2))
         return false;
     f.entries.push_back({});
     return true;

@@ -34,10 +34,11 @@ inline void reserve_name_list(name_list& l, std::size_t n, std::size_t bytes)
     l.bytes.reserve(bytes + n);
 }
 
-// Appends a name; false, and nothing appended, when the list cannot hold it.
-inline bool add_name(name_list& l, std::string_view name)
+// Appends a name; false, and nothing appended, when the list would then hold `most`
+// bytes or more.
+inline bool add_name(name_list& l, std::string_view name, std::size_t most = name_list_most)
 {
-    if (name.size() >= name_list_most - l.bytes.size())
+    if (l.bytes.size() >= most || name.size() >= most - l.bytes.size())
         return false;
     l.bytes.append(name.data(), name.size());
     l.ends.push_back(static_cast<std::uint32_t>(l.bytes.size()));

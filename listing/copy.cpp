@@ -1,4 +1,3 @@
-#include "dos/path.h"
 #include "listing/name_field.h"
 #include "listing/rewrite.h"
 
@@ -11,7 +10,7 @@ bool keep_named(run_state& run, const run_settings& s, listing_table& table, std
     // The line is the one the first read entered, unless the listing changed in between.
     as_first_read = i < table.files.size() && table.files[i] == l.name;
     got.moved = got.moved || (!as_first_read && i < table.files.size());
-    use = as_first_read ? &table.names.uses[table.use[i]] : find_name(table.names, dos_upper(l.name));
+    use = as_first_read ? &table.names.uses[table.use[i]] : find_name(table.names, l.name);
     if (use != nullptr && !as_first_read)
         use->named_later = true;
     if (use != nullptr && use->present) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "dos/path.h"
 #include "listing/name_field.h"
 
 int read_listing(text_in& fp_in, listing_table& table)
@@ -14,7 +13,6 @@ int read_listing(text_in& fp_in, listing_table& table)
     reserve_names(table.names, n);
     reserve_name_list(table.files, n, 12 * n);
     table.dup_removed.reserve(n);
-    table.use.reserve(n);
     std::string spill;
     std::string_view line;
     bool ended;
@@ -26,7 +24,7 @@ int read_listing(text_in& fp_in, listing_table& table)
         std::string_view name = l.name;
         // Half of what a name list holds: a table of both the listing's names and its
         // folder's then always has room for them.
-        if (table.files.bytes.size() + name.size() >= name_list_most / 2 || !add_name(table.files, name)) {
+        if (!add_name(table.files, name, name_list_most / 2)) {
             err = EFBIG;
             break;
         }

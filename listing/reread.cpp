@@ -3,7 +3,6 @@
 #include <cerrno>
 
 #include "dos/files.h"
-#include "dos/path.h"
 #include "listing/name_field.h"
 
 void reread_for_lists(run_state& run, const folder& lf, const pass_paths& p, const listing_table& table,
@@ -20,7 +19,7 @@ void reread_for_lists(run_state& run, const folder& lf, const pass_paths& p, con
         while (text_read_view(in, spill, line, ended)) {
             listing_line l = classify_line(line);
             const name_use* use =
-                l.kind == line_kind::named ? find_name(table.names, dos_upper(l.name)) : nullptr;
+                l.kind == line_kind::named ? find_name(table.names, l.name) : nullptr;
             note_listing_line(sum, line, l, use, true, true);
         }
         err = in.err;

@@ -76,7 +76,6 @@ void scan_dir(run_state& run, const run_settings& s, const dir_entry& entry, fol
     // Room for every file of the folder: most of them are the area's.
     reserve_name_list(dl.dlist, dir.entries.size(), dir.names.bytes.size() - dir.entries.size());
     dl.facts.reserve(dir.entries.size());
-    dl.use.reserve(dir.entries.size());
     std::vector<std::string> own = own_names(run, dir);
     std::uint16_t limit = age_limit(run.curdate, read_int(entry.cfg_day));
     dir_search search;
