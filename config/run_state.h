@@ -1,6 +1,8 @@
 // A run's state: what the configuration says, the reference date and the log.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <ctime>
 #include <vector>
@@ -25,4 +27,6 @@ struct run_state {
     // Where some area has a FileList line, each area's directory and listing files, by
     // its place in the table: no two areas may share a listing file.
     std::vector<area_places> placed_areas;
+    // The owners of listings a WRITE run could not protect, so wrote beside: each said once.
+    std::vector<uid_t> unprotected_owners;
 };

@@ -39,6 +39,13 @@ void dos_sleep_ms(int ms)
     }
 }
 
+std::int64_t dos_ms_now()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
 dos_datetime dos_now()
 {
     return dos_local_time(dos_clock());

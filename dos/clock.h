@@ -16,6 +16,9 @@ struct dos_datetime {
 // Waits `ms` milliseconds.
 void dos_sleep_ms(int ms);
 
+// Milliseconds on a clock that only goes forward, for measuring waits.
+std::int64_t dos_ms_now();
+
 // The local date and time now.
 dos_datetime dos_now();
 

@@ -1,9 +1,11 @@
 #include "dos/file_state.h"
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 int fd_state(int fd, file_state& st)
 {
@@ -54,4 +56,51 @@ int fd_take_owner(int fd, const file_state& like, file_state& now)
     if (::fchmod(fd, mode) != 0 && errno != EPERM)
         return errno;
     return fd_state(fd, now);
+}
+
+namespace {
+
+// What `get` gives into a buffer that grows until it holds it all: the names of the
+// attributes, or one attribute's value. Returns 0 or the host's error number.
+template <typename Get>
+int fetch(Get get, std::vector<char>& into)
+{
+    for (;;) {
+        ssize_t n = get(nullptr, 0);
+        if (n < 0)
+            return errno;
+        into.resize(static_cast<size_t>(n));
+        n = get(into.data(), into.size());
+        if (n >= 0) {
+            into.resize(static_cast<size_t>(n));
+            return 0;
+        }
+        if (errno != ERANGE)  // it grew between the two calls: asked again
+            return errno;
+    }
+}
+
+}  // namespace
+
+int fd_copy_attributes(int from, int to, std::string& which)
+{
+    std::vector<char> names;
+    int err = fetch([from](char* buf, size_t n) { return ::flistxattr(from, buf, n); }, names);
+    if (err == ENOTSUP)
+        return 0;
+    if (err != 0)
+        return err;
+    std::vector<char> value;
+    for (size_t at = 0; at < names.size();) {
+        std::string name(names.data() + at);
+        at += name.size() + 1;
+        err = fetch([from, &name](char* buf, size_t n) { return ::fgetxattr(from, name.c_str(), buf, n); }, value);
+        if (err == 0 && ::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0)
+            err = errno;
+        if (err != 0) {
+            which = name;
+            return err;
+        }
+    }
+    return 0;
 }

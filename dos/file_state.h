@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <string>
 
 struct file_state {
     dev_t dev = 0;
@@ -37,3 +38,9 @@ bool same_file(const file_state& a, const file_state& b);
 // The owner keeps write permission, so that the next run can replace the file again.
 // `now` gets the state the file has afterwards. Returns 0 or the host's error number.
 int fd_take_owner(int fd, const file_state& like, file_state& now);
+
+// Gives the file open at `to` every extended attribute of the file open at `from`, its
+// access control list among them, as far as the host lets this process. Returns 0, or
+// the host's error number for the first that could not be kept, named in `which`. A file
+// system that keeps no attributes has none to give.
+int fd_copy_attributes(int from, int to, std::string& which);

@@ -312,6 +312,26 @@ void folder_add(folder& f, std::string_view name)
         index_entry(f, f.entries.size() - 1);
 }
 
+void folder_forget_names(folder& f)
+{
+    f.names = name_list{};
+    f.entries = std::vector<folder_entry>{};
+    f.index = std::vector<std::uint32_t>{};
+    f.indexed = 0;
+    f.read = false;
+}
+
+std::vector<std::string> folder_names_from(const folder& f, std::string_view prefix)
+{
+    std::vector<std::string> found;
+    for (size_t i = 0; i < f.entries.size(); ++i) {
+        std::string_view name = f.names[i];
+        if (!f.entries[i].shadowed && name.size() >= prefix.size() && name.compare(0, prefix.size(), prefix) == 0)
+            found.emplace_back(name);
+    }
+    return found;
+}
+
 int folder_remove(folder& f, std::string_view name)
 {
     // One lookup serves the whole deletion: a pass may delete thousands of files.
@@ -411,6 +431,16 @@ int folder_writable(const folder& f)
     if (::fstat(f.dir_fd.fd, &st) != 0)
         return errno;
     return (st.st_mode & S_IWUSR) ? 0 : EACCES;
+}
+
+int folder_link(const folder& f, std::string_view from, std::string_view to)
+{
+    std::string from_host = host_name_of(f, from);
+    if (from_host.empty())
+        return ENOENT;
+    if (!host_can_name(to))
+        return EINVAL;
+    return ::linkat(f.dir_fd.fd, from_host.c_str(), f.dir_fd.fd, std::string(to).c_str(), 0) == 0 ? 0 : errno;
 }
 
 int folder_exchange(const folder& f, std::string_view a, std::string_view b)

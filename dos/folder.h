@@ -88,6 +88,14 @@ bool folder_has_file(const folder& f, std::string_view name);
 // Records a file this program has just created in the folder.
 void folder_add(folder& f, std::string_view name);
 
+// Forgets the names read, keeping the directory open and locked: work left for the end
+// of the run keeps its lock without the memory of an area's names. Names are then looked
+// up as written, in upper case and in lower case only.
+void folder_forget_names(folder& f);
+
+// The names the folder read that begin with `prefix`, as the host spells them.
+std::vector<std::string> folder_names_from(const folder& f, std::string_view prefix);
+
 // Deletes the file `name`. A file without owner write permission is read-only, as
 // under DOS, and is not deleted (EACCES), whoever runs the program; a directory is
 // not deleted either (EISDIR). Returns 0 or the host's error number.
@@ -123,6 +131,10 @@ bool folder_is_link(const folder& f, std::string_view name);
 // read-only mount, or EACCES for one whose owner may not write it, which is read-only
 // as under DOS, whoever runs the program.
 int folder_writable(const folder& f);
+
+// Gives the file `from` the further name `to`, a hard link; EEXIST when `to` exists.
+// Returns 0 or the host's error number.
+int folder_link(const folder& f, std::string_view from, std::string_view to);
 
 // Swaps the files `a` and `b` of the folder in one step, each taking the other's name:
 // both names hold a file at every moment. Returns 0 or the host's error number

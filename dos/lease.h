@@ -7,11 +7,10 @@
 // over NFS, for one): where none can be had, the caller goes on without one.
 #pragma once
 
-// Takes a read lease on the file open for reading at `fd`, waiting up to `wait_ms`
-// milliseconds for other processes that have it open for writing to close it. Returns
-// 0; EAGAIN when some process still has it open for writing; another error number when
-// no lease can be had on this file.
-int lease_take(int fd, int wait_ms);
+// Takes a read lease on the file open for reading at `fd`, at once: it never waits.
+// Returns 0; EAGAIN when some process has it open for writing; another error number
+// when no lease can be had on this file.
+int lease_take(int fd);
 
 // Whether another process has asked to open the file for writing since the lease was
 // taken (or the lease is gone).

@@ -59,6 +59,7 @@ bool refill(text_in& in)
         in.buf.reset(new char[chunk_size]);
     in.pos = 0;
     in.end = 0;
+    in.chunk_at = in.consumed;
     ssize_t n = read_chunk(in, in.buf.get());
     if (n <= 0) {
         in.err = n < 0 ? errno : 0;
@@ -71,6 +72,7 @@ bool refill(text_in& in)
         in.err = check_after_ctrl_z(in, std::string_view(in.buf.get() + at + 1, in.end - at - 1));
         in.end = at;
         in.done = true;
+        in.ctrl_z = true;
     }
     return in.end != 0;
 }
@@ -114,6 +116,12 @@ int refuse_read_only(int st_result, const struct stat& st)
     return st_result == 0 && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR) ? EACCES : 0;
 }
 
+// Notes where the line about to be read begins.
+void mark_line(text_in& in)
+{
+    in.line_at = in.pos < in.end ? in.chunk_at + static_cast<std::int64_t>(in.pos) : in.consumed;
+}
+
 }  // namespace
 
 int text_open_read(const std::string& path, text_in& in)
@@ -144,6 +152,7 @@ bool text_read_line(text_in& in, std::string& line, bool& ended)
 {
     line.clear();
     ended = false;
+    mark_line(in);
     for (;;) {
         if (in.pos >= in.end && (in.done || !refill(in)))
             return !line.empty();
@@ -164,6 +173,7 @@ bool text_read_line(text_in& in, std::string& line, bool& ended)
 bool text_read_view(text_in& in, std::string& spill, std::string_view& line, bool& ended)
 {
     if (in.pos < in.end || (!in.done && refill(in))) {
+        mark_line(in);
         const char* start = in.buf.get() + in.pos;
         size_t avail = in.end - in.pos;
         if (const void* nl = std::memchr(start, '\n', avail)) {

@@ -24,6 +24,9 @@ struct text_in {
     bool done = false;  // nothing more to read: end of file, Ctrl-Z or an error
     int err = 0;        // the read error that ended the file, text_cut_short, or 0
     std::int64_t consumed = 0;  // the bytes read from the file, Ctrl-Zs and all
+    std::int64_t chunk_at = 0;  // where in the file buf[0] lies
+    std::int64_t line_at = 0;   // where in the file the line read last begins
+    bool ctrl_z = false;        // a Ctrl-Z ended the text: nothing after it is text
     std::uint64_t size = 0;     // the file's size when it was opened
     bool digesting = false;     // whether `digest` is kept
     byte_digest digest;         // of the bytes read, as `consumed` counts them
@@ -38,8 +41,9 @@ int text_open_read(const std::string& path, text_in& in);
 int text_read_fd(unique_fd fd, text_in& in);
 
 // Reads the next line, whatever its length, without its line end; `ended` tells
-// whether a line end followed it (a last line may have none). Returns false at the
-// end of the file; `in.err` then tells whether an error ended it.
+// whether a line end followed it (a last line may have none), `in.line_at` where in
+// the file it begins. Returns false at the end of the file; `in.err` then tells
+// whether an error ended it.
 bool text_read_line(text_in& in, std::string& line, bool& ended);
 
 // Reads the next line as text_read_line does, but hands it out as a view that lasts

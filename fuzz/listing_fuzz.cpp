@@ -203,10 +203,16 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
     dir_entry area;
     area.cfg_dir = t.path + "/";
     area.cfg_day = " 30";
-    process_dir(run, area, &summary);
+    deferred_work later;
+    process_dir(run, area, &summary, later);
+    finish_deferred(run, later);
 
     if (file_exists(t / "ZORVANE.$$$"))
         fuzz_fail("the temporary listing is put in place or removed");
+    for (const std::string& name : names_in(t.path)) {
+        if (name[0] == '.')
+            fuzz_fail("no file is kept beside the listing once the run is over");
+    }
     if (!file_exists(t / "A.ZIP") || !file_exists(t / "B.ZIP"))
         fuzz_fail("a recent file stays");
     bool left_alone = cut_short(listing);

@@ -38,34 +38,31 @@ std::string description_of(run_state& run, const run_settings& s, const dir_entr
 }  // namespace
 
 void adopt_files(run_state& run, const run_settings& s, const dir_entry& entry, const listing_table& table,
-                 const dir_list& dl, const folder& dir, text_out& fp_out, area_summary* sum)
+                 const dir_list& dl, const folder& dir, listing_parts& parts)
 {
     for (size_t k = 0; k < dl.dlist.size(); ++k) {
         // A file the BBS listed since the first read is listed.
         const name_use& use = table.names.uses[dl.use[k]];
         if (use.lines != 0 || use.named_later)
             continue;
-        std::string name(name_of(table.names, dl.use[k]));
+        adoption a;
+        a.file = static_cast<std::uint32_t>(k);
+        a.name = name_of(table.names, dl.use[k]);
         // A line that begins with such a name is a comment to the BBS: adopted, the file
         // would stay unlisted and be adopted again on every run.
-        if (classify_line(name).kind != line_kind::named) {
-            log_line(run.log, "+ Not adopted, since a listing line cannot begin with its name: %s\n", {name});
-            continue;
+        if (classify_line(a.name).kind != line_kind::named) {
+            a.what = adoption::kind::unnamable;
+        } else if (!s.adopt) {
+            a.what = adoption::kind::reported;
+        } else {
+            // At least one blank: a description run into the name would make the line
+            // name another file, and the next run would adopt this one again.
+            int pad = std::max(s.indent - static_cast<int>(a.name.size()), 1);
+            // Named as the directory spells it, so that a BBS on a host whose names are
+            // case-sensitive finds the file; the log keeps its DOS name.
+            a.written = std::string(dl.dlist[k]) + std::string(static_cast<size_t>(pad), ' ') +
+                        description_of(run, s, entry, dir, a.name);
         }
-        if (!s.adopt) {
-            log_line(run.log, "+ No Adoption: %s would have been adopted\n", {name});
-            continue;
-        }
-        // At least one blank: a description run into the name would make the line name
-        // another file, and the next run would adopt this one again.
-        int pad = std::max(s.indent - static_cast<int>(name.size()), 1);
-        // Named as the directory spells it, so that a BBS on a host whose names are
-        // case-sensitive finds the file; the log keeps its DOS name.
-        std::string written = std::string(dl.dlist[k]) + std::string(static_cast<size_t>(pad), ' ') +
-                              description_of(run, s, entry, dir, name);
-        text_write(fp_out, written);
-        if (sum != nullptr)
-            note_adopted(*sum, static_cast<std::uint32_t>(k), written);
-        log_line(run.log, "+ Adopted file: %s\n", {name});
+        parts.adoptions.push_back(std::move(a));
     }
 }

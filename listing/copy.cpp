@@ -3,9 +3,12 @@
 
 namespace {
 
-// Whether the named line `l` is kept; `i` is its place among the named lines.
+// Whether the named line `l` is kept; `i` is its place among the named lines. `judged`
+// says whether a line of a missing file may be dropped: not one the first read did not
+// see at its place, nor one its writer may still be writing.
 bool keep_named(run_state& run, const run_settings& s, listing_table& table, std::string_view line,
-                const listing_line& l, size_t i, name_use*& use, bool& as_first_read, copy_result& got)
+                const listing_line& l, size_t i, bool judged, name_use*& use, bool& as_first_read,
+                copy_result& got)
 {
     // The line is the one the first read entered, unless the listing changed in between.
     as_first_read = i < table.files.size() && table.files[i] == l.name;
@@ -19,7 +22,7 @@ bool keep_named(run_state& run, const run_settings& s, listing_table& table, std
     }
     // A line the first read did not see may name a file uploaded after the directory
     // was read: it is only noted, and the next run judges it.
-    if (s.miss && as_first_read) {
+    if (s.miss && as_first_read && judged) {
         log_line(run.log, "* Missing file: %s\n", {line});
         return false;
     }
@@ -27,10 +30,31 @@ bool keep_named(run_state& run, const run_settings& s, listing_table& table, std
     return true;
 }
 
+// A kept line goes to the new listing at once, or waits with the parts that follow the
+// adopted entries: from the first line beginning with '@' on, and an open last line.
+void keep_line(std::string_view line, const listing_line& l, bool ended, const text_in& fp_in,
+               text_out& fp_out, listing_parts& parts)
+{
+    if (!ended && !fp_in.ctrl_z) {
+        parts.open_end = true;
+        parts.open_at = fp_in.line_at;
+        parts.open_line.assign(line);
+        parts.staff = parts.staff || l.kind == line_kind::hide;
+        return;
+    }
+    if (!parts.staff && l.kind != line_kind::hide) {
+        text_write_line(fp_out, line);
+        return;
+    }
+    parts.staff = true;
+    parts.below.append(line.data(), line.size());
+    parts.below.append("\r\n", 2);
+}
+
 }  // namespace
 
 copy_result copy_listing(run_state& run, const run_settings& s, listing_table& table, text_in& fp_in,
-                         text_out& fp_out, area_summary* sum)
+                         bool replacing, text_out& fp_out, listing_parts& parts, area_summary* sum)
 {
     copy_result got;
     std::string spill;
@@ -46,7 +70,9 @@ copy_result copy_listing(run_state& run, const run_settings& s, listing_table& t
         bool as_first_read = true;
         switch (l.kind) {
         case line_kind::named:
-            keep = keep_named(run, s, table, line, l, named++, use, as_first_read, got);
+            // Where the listing is replaced, a last line without a line end may be one
+            // that a BBS is still writing to the listing it holds open.
+            keep = keep_named(run, s, table, line, l, named++, ended || !replacing, use, as_first_read, got);
             break;
         case line_kind::comment:
         case line_kind::hide:
@@ -61,7 +87,7 @@ copy_result copy_listing(run_state& run, const run_settings& s, listing_table& t
             break;  // kept or dropped with the line above
         }
         if (keep)
-            text_write_line(fp_out, line);
+            keep_line(line, l, ended, fp_in, fp_out, parts);
         if (sum != nullptr)
             note_listing_line(*sum, line, l, use, as_first_read, keep);
     }

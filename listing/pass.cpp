@@ -6,6 +6,7 @@
 #include "dos/folder.h"
 #include "listing/area_folders.h"
 #include "listing/first_read.h"
+#include "listing/kept.h"
 #include "listing/reader.h"
 #include "listing/replace.h"
 #include "listing/reread.h"
@@ -23,7 +24,7 @@ struct area_pass {
     const dir_entry& entry;
     area_summary* sum;  // what the file lists need of the area, where they show it; else nullptr
 
-    pass_paths p;         // the listing, and the temporary and new listing beside it
+    listing_job job;      // the listing, the new listing beside it, and what the copy saw
     area_folders a;       // the area's directory and the listing's, locked
     listing_table table;  // the listing's named lines, from its first read, and the directory's names
     first_read first;     // how that read went
@@ -36,8 +37,6 @@ struct area_pass {
     bool read_only = false;
     std::string read_only_dir;
 
-    text_out fp_out;     // the temporary listing: the new listing as it is written
-    listing_seen seen;   // the listing as the copy read it
     bool moved = false;  // the copy found named lines in other places than the first read
     replacement put;     // what the replacement of the listing did, in WRITE mode
 };
@@ -109,7 +108,7 @@ void show_held_area(area_pass& pass, area_summary& sum)
     unaged.cfg_day.clear();
     scan_dir(pass.run, reporting_only(pass.run.cfg.settings), unaged, pass.a.dir, pass.table, pass.dl);
     start_summary(sum, pass.dl);
-    reread_for_lists(pass.run, listing_folder(pass.a), pass.p, pass.table, sum);
+    reread_for_lists(pass.run, listing_folder(pass.a), pass.job.p, pass.table, sum);
 }
 
 // Names the files the scan cannot see, whose names DOS cannot hold: a sysop who wonders
@@ -150,14 +149,14 @@ bool removes_duplicates(const listing_table& table)
 bool find_listing(area_pass& pass)
 {
     std::string why;
-    if (!paths_of(pass.entry, pass.run.cfg.settings, pass.p, why)) {
+    if (!paths_of(pass.entry, pass.run.cfg.settings, pass.job.p, why)) {
         log_line(pass.run.log, "! FileList %s: %s. The area is left as it was.\n", {pass.entry.file_list, why});
         return false;
     }
     int which = 0;
     if (const dir_entry* other = sharing_area(pass.run, pass.entry, which)) {
         log_line(pass.run.log, "! %s is a listing file of %s too, so the area is left as it was.\n",
-                 {listing_file(pass.p, which), shown_dir(other->cfg_dir)});
+                 {listing_file(pass.job.p, which), shown_dir(other->cfg_dir)});
         return false;
     }
     return true;
@@ -167,7 +166,7 @@ bool find_listing(area_pass& pass)
 // (read_area). An area another run holds is left to it.
 bool lock_and_read_area(area_pass& pass)
 {
-    int err = open_area_folders(pass.entry, pass.p, pass.a);
+    int err = open_area_folders(pass.entry, pass.job.p, pass.a);
     if (err == EWOULDBLOCK) {
         log_line(pass.run.log, "! %s: another run is working on this area. It is left to that run.\n",
                  {shown_dir(pass.entry.cfg_dir)});
@@ -176,9 +175,9 @@ bool lock_and_read_area(area_pass& pass)
         return false;
     }
     if (err == 0)
-        err = read_area(pass.a, pass.p, pass.table, pass.first);
+        err = read_area(pass.a, pass.job.p, pass.table, pass.first);
     if (err != 0) {
-        report_no_temp(pass.run, pass.p, pass.a.listing_failed ? pass.p.list_dir : pass.entry.cfg_dir, err);
+        report_no_temp(pass.run, pass.job.p, pass.a.listing_failed ? pass.job.p.list_dir : pass.entry.cfg_dir, err);
         return false;
     }
     return true;
@@ -189,9 +188,9 @@ bool lock_and_read_area(area_pass& pass)
 // CD-ROM, without deleting.
 bool choose_mode(area_pass& pass)
 {
-    if (has_link(pass.run, listing_folder(pass.a), pass.p))
+    if (has_link(pass.run, listing_folder(pass.a), pass.job.p))
         return false;
-    pass.read_only = read_only_area(pass.entry, pass.a, pass.p, pass.read_only_dir);
+    pass.read_only = read_only_area(pass.entry, pass.a, pass.job.p, pass.read_only_dir);
     pass.s = pass.read_only ? reporting_only(pass.run.cfg.settings) : pass.run.cfg.settings;
     // Nothing is deleted on a CD-ROM: old files are only reported.
     if (pass.entry.cd)
@@ -199,21 +198,27 @@ bool choose_mode(area_pass& pass)
     return true;
 }
 
-// Puts in place the new listing that a run killed before its rename left under the
-// temporary name; where that was the listing itself, the area is read anew.
+// Finishes what a run killed during its replacement left: a new listing under the
+// temporary name alone is put in place, and what a BBS wrote to a listing kept beside
+// the listing is added to it (listing/kept.h). Where the listing changed so, the area is
+// read anew.
 bool finish_interrupted_run(area_pass& pass)
 {
     if (pass.read_only)
         return true;
-    switch (finish_interrupted_commit(pass.run, listing_folder(pass.a), pass.p)) {
+    folder& lf = listing_folder(pass.a);
+    bool reread = false;
+    switch (finish_interrupted_commit(pass.run, lf, pass.job.p)) {
     case interrupted_commit::none:
-        return true;
+        break;
     case interrupted_commit::finished:
-        return !writes_listing(pass.p) || read_area(pass.a, pass.p, pass.table, pass.first) == 0;
+        reread = writes_listing(pass.job.p);
+        break;
     case interrupted_commit::failed:
         return false;
     }
-    return false;
+    reread = settle_left_files(pass.run, lf, pass.job.p) || reread;
+    return !reread || read_area(pass.a, pass.job.p, pass.table, pass.first) == 0;
 }
 
 // Opens the temporary listing, or an output that keeps nothing where the area is
@@ -221,16 +226,16 @@ bool finish_interrupted_run(area_pass& pass)
 bool open_temp(area_pass& pass)
 {
     if (pass.read_only) {
-        text_open_discard(pass.fp_out);
+        text_open_discard(pass.job.fp_out);
         return true;
     }
     folder& lf = listing_folder(pass.a);
-    std::string host = folder_host_name(lf, pass.p.temp);
-    if (int err = text_create_at(lf.dir_fd.fd, host.empty() ? pass.p.temp : host, pass.fp_out); err != 0) {
-        report_no_temp(pass.run, pass.p, pass.p.temppath, err);
+    std::string host = folder_host_name(lf, pass.job.p.temp);
+    if (int err = text_create_at(lf.dir_fd.fd, host.empty() ? pass.job.p.temp : host, pass.job.fp_out); err != 0) {
+        report_no_temp(pass.run, pass.job.p, pass.job.p.temppath, err);
         return false;
     }
-    folder_add(lf, pass.p.temp);
+    folder_add(lf, pass.job.p.temp);
     return true;
 }
 
@@ -246,7 +251,7 @@ bool open_area(area_pass& pass)
 // Says what the listing's first read found, and that a read-only area is only reported.
 bool report_listing(area_pass& pass)
 {
-    if (!report_first_read(pass.run, pass.entry, pass.p, pass.first))
+    if (!report_first_read(pass.run, pass.entry, pass.job.p, pass.first))
         return false;
     if (pass.read_only)
         log_line(pass.run.log, "! %s is read-only: its findings are only reported, and nothing was written there.\n",
@@ -268,7 +273,7 @@ void scan_area(area_pass& pass)
 bool copy_step(area_pass& pass)
 {
     run_state& run = pass.run;
-    const pass_paths& p = pass.p;
+    const pass_paths& p = pass.job.p;
     text_in in;
     int err = folder_open_text(listing_folder(pass.a), p.listfile, in);
     if (err != 0) {
@@ -286,11 +291,12 @@ bool copy_step(area_pass& pass)
         log_line(run.log, "! %s: %s. The directory is left as it was.\n", {p.filename, dos_error_text(err)});
         return false;
     }
-    pass.seen.exists = fd_state(in.fd.fd, pass.seen.state) == 0;
+    pass.job.seen.exists = fd_state(in.fd.fd, pass.job.seen.state) == 0;
     in.digesting = true;
-    copy_result got = copy_listing(run, pass.s, pass.table, in, pass.fp_out, pass.sum);
-    pass.seen.read_end = in.consumed;
-    pass.seen.digest = digest_value(in.digest);
+    bool replacing = !pass.read_only && writes_listing(p);
+    copy_result got = copy_listing(run, pass.s, pass.table, in, replacing, pass.job.fp_out, pass.job.parts, pass.sum);
+    pass.job.seen.read_end = in.consumed;
+    pass.job.seen.digest = digest_value(in.digest);
     pass.moved = got.moved;
     if (pass.s.verbose)
         log_line(run.log, "~ Kept %s and %s in %s.\n",
@@ -315,42 +321,34 @@ bool copy_area(area_pass& pass)
     return copy_step(pass);
 }
 
-// The new listing as the target, FILES.NEW beside the listing: only where the listing
-// was not rewritten while the copy read it, for then the copy may hold pieces of two
-// listings.
-void write_target(area_pass& pass)
-{
-    folder& lf = listing_folder(pass.a);
-    if (!finish_temp(pass.run, pass.p, pass.fp_out)) {
-        discard_temp(lf, pass.p, pass.fp_out);
-    } else if (compare_listing(lf, pass.p.listfile, pass.seen) == listing_now::changed) {
-        discard_temp(lf, pass.p, pass.fp_out);
-        log_changed(pass.run, pass.p, false);
-    } else if (commit_listing(pass.run, lf, pass.p)) {
-        log_line(pass.run.log, "# Writing %s to %s.\n", {pass.p.temppath, pass.p.newpath});
-    }
-}
-
 // Adopts the unlisted files and puts the new listing in place: over the listing in
 // WRITE mode, as the target otherwise; in a read-only area nowhere.
 void put_in_place(area_pass& pass)
 {
     folder& lf = listing_folder(pass.a);
+    listing_job& job = pass.job;
     if (!pass.read_only && pass.moved && removes_duplicates(pass.table)) {
         // The duplicates to drop were found at the places of the first read's lines,
         // which now hold others: dropping by them could lose a line the BBS wrote.
-        discard_temp(lf, pass.p, pass.fp_out);
-        log_changed(pass.run, pass.p, writes_listing(pass.p));
+        discard_temp(lf, job.p, job.fp_out);
+        log_changed(pass.run, job.p, writes_listing(job.p));
         return;
     }
-    adopt_files(pass.run, pass.s, pass.entry, pass.table, pass.dl, pass.a.dir, pass.fp_out, pass.sum);
-    if (pass.read_only)
+    adopt_files(pass.run, pass.s, pass.entry, pass.table, pass.dl, pass.a.dir, job.parts);
+    if (pass.read_only) {
+        compose_listing(pass.run, job.parts, job.parts.open_line, false, job.fp_out, pass.sum);
         return;
-    keep_owner(pass.run, pass.p, pass.seen, pass.fp_out);
-    if (writes_listing(pass.p))
-        pass.put = replace_listing(pass.run, lf, pass.p, pass.seen, pass.fp_out);
-    else
-        write_target(pass);
+    }
+    bool replacing = writes_listing(job.p);
+    keep_owner(pass.run, lf, job, replacing);
+    if (replacing) {
+        pass.put = replace_listing(pass.run, lf, job, pass.sum, false);
+        return;
+    }
+    if (!owner_kept(job))
+        report_owner(pass.run, job);
+    compose_listing(pass.run, job.parts, job.parts.open_line, false, job.fp_out, pass.sum);
+    write_beside(pass.run, lf, job);
 }
 
 // The lists show the listing that stands after the pass: the new one only where it
@@ -361,26 +359,27 @@ void finish_summary(const area_pass& pass, area_summary& sum)
     const folder& lf = listing_folder(pass.a);
     sum.replaced = pass.put.done;
     if (sum.replaced ? pass.put.added || header_differs(sum)
-                     : compare_listing(lf, pass.p.listfile, pass.seen) != listing_now::as_read)
+                     : compare_listing(lf, pass.job.p.listfile, pass.job.seen) != listing_now::as_read)
         note_listing_changed(sum);
     if (reread_wanted(sum))
-        reread_for_lists(pass.run, lf, pass.p, pass.table, sum);
+        reread_for_lists(pass.run, lf, pass.job.p, pass.table, sum);
 }
 
 }  // namespace
 
 // Once the temporary listing is open, a pass given up drops it: that is all there is to
 // undo, since nothing of the pass is put in place before its copy is complete.
-void process_dir(run_state& run, const dir_entry& entry, area_summary* sum)
+void process_dir(run_state& run, const dir_entry& entry, area_summary* sum, deferred_work& later)
 {
     area_pass pass(run, entry, sum);
     if (!open_area(pass))
         return;
     if (!copy_area(pass)) {
-        discard_temp(listing_folder(pass.a), pass.p, pass.fp_out);
+        discard_temp(listing_folder(pass.a), pass.job.p, pass.job.fp_out);
         return;
     }
     put_in_place(pass);
     if (sum != nullptr)
         finish_summary(pass, *sum);
+    defer_replacement(later, entry, pass.a, pass.job, pass.put);
 }

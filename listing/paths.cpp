@@ -24,6 +24,7 @@ bool paths_of(const dir_entry& entry, const run_settings& s, pass_paths& p, std:
         p.listfile = s.listfile;
         p.temp = temp_name;
         p.newname = s.newname;
+        p.beside = default_new_name;
         fill_paths(p);
         return true;
     }
@@ -36,7 +37,8 @@ bool paths_of(const dir_entry& entry, const run_settings& s, pass_paths& p, std:
     }
     std::string stem = p.listfile.substr(0, p.listfile.rfind('.'));
     p.temp = stem + ".$$$";
-    p.newname = s.write ? p.listfile : stem + ".NEW";
+    p.beside = stem + ".NEW";
+    p.newname = s.write ? p.listfile : p.beside;
     if (same_dos_name(p.temp, p.listfile) || (!s.write && same_dos_name(p.newname, p.listfile))) {
         why = "its temporary or new listing would take its own name";
         return false;
@@ -67,6 +69,9 @@ void place_listings(run_state& run)
             if (!dirs[i].file_list.empty())
                 run.own_files.push_back(a.files[f]);
         }
+        // Where a WRITE run cannot replace the listing, it writes this one.
+        if (!dirs[i].file_list.empty())
+            run.own_files.push_back(place_of(host_path(p.list_dir + p.beside)));
     }
 }
 

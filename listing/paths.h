@@ -17,6 +17,7 @@ struct pass_paths {
     std::string listfile;  // the names, in that directory
     std::string temp;
     std::string newname;
+    std::string beside;    // the target a run without WRITE writes beside the listing
     std::string temppath;  // the paths, as the messages name them
     std::string filename;
     std::string newpath;

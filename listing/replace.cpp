@@ -1,23 +1,43 @@
 #include "listing/replace.h"
 
+#include <algorithm>
 #include <cerrno>
 
-#include "dos/clock.h"
+#include "dos/accounts.h"
 #include "dos/digest.h"
 #include "dos/files.h"
 #include "dos/lease.h"
+#include "dos/path.h"
+#include "listing/kept.h"
+
+// A WRITE pass's replacement goes through these states, each named by which file has
+// which name and which descriptor holds a lease:
+//
+//   composed  The temporary name holds the new listing, as the copy wrote it; the
+//             listing's name the listing. No lease.
+//   checked   A read lease on the listing (`old`), where one can be had: no program had
+//             it open for writing, and one that opens it to write now waits in its open,
+//             which the lease shows. The listing holds what the copy read, perhaps with
+//             lines appended.
+//   complete  The new listing holds all of it, put together (listing/compose.h), forced
+//             to the disk. While the lease holds, the listing gets nothing more.
+//   labelled  The new listing has the kept name (listing/kept.h), which says which file
+//             the listing is, how much of it the new listing holds, and which file the
+//             new listing is.
+//   swapped   One exchange: the listing's name holds the new listing, the kept name what
+//             the listing's name held, which is the listing unless a program renamed a
+//             file of its own over it meanwhile. The lease is given up: a program waiting
+//             in its open goes on, in the kept file.
+//   stands    The kept name holds the listing: it is kept until the end of the run, when
+//             what was written to it after the swap is added to the listing.
+//   undone    The kept name held another program's listing: the two are swapped back,
+//             and the new listing is kept instead, for whatever was written to it in
+//             the moment it had the listing's name.
+//
+// Every way out before `swapped` leaves the listing's name as it was; the kept name is
+// never removed before what a writer wrote to it is in the listing.
 
 namespace {
-
-// How long a WRITE pass waits for another program to close the listing it has open for
-// writing: a BBS appending an upload's line closes it at once, one asking a caller for
-// the description may hold it for minutes.
-constexpr int lease_wait_ms = 1000;
-
-// How long a program's open of the listing that the host began before the swap may
-// take to reach the lease and show itself: after the swap, the pass waits this long, and
-// the time its directory takes to reach the disk, before it asks.
-constexpr int in_flight_ms = 2;
 
 // Why a WRITE pass leaves the listing as it was, for the next run.
 constexpr const char* changed_format =
@@ -35,21 +55,11 @@ void log_left(run_state& run, const char* format, const pass_paths& p)
 }
 
 // Drops the new listing and says, by `format`, why the listing was left as it was.
-replacement leave_listing(run_state& run, folder& dir, const pass_paths& p, text_out& fp_out, const char* format)
+replacement leave_listing(run_state& run, folder& dir, listing_job& job, const char* format)
 {
-    discard_temp(dir, p, fp_out);
-    log_left(run, format, p);
+    discard_temp(dir, job.p, job.fp_out);
+    log_left(run, format, job.p);
     return {};
-}
-
-// Forces the new listing to the disk; where that fails, says so and drops it.
-bool force_new_listing(run_state& run, folder& dir, const pass_paths& p, text_out& fp_out)
-{
-    if (text_sync(fp_out) == 0)
-        return true;
-    finish_temp(run, p, fp_out);
-    discard_temp(dir, p, fp_out);
-    return false;
 }
 
 // What the error output and the log say when the new listing does not reach its place:
@@ -66,100 +76,228 @@ void report_not_replaced(run_state& run, const folder& dir, const pass_paths& p,
                  {p.newpath, dos_error_text(cause), p.temppath});
 }
 
-// Whether the file that the swap moved to the temporary name is the listing open at
-// `checked`: another program may have renamed a file of its own over the listing after
-// the check.
-bool swapped_out(const folder& dir, const pass_paths& p, const unique_fd& checked)
+// Closes the new listing; false, after reporting it, when any write to it failed.
+bool finish_temp(run_state& run, const pass_paths& p, text_out& fp_out)
+{
+    if (int err = text_close(fp_out); err != 0) {
+        log_line(run.log, "! Unable to write %s temp file: %s. Nothing was put in place.\n",
+                 {p.temppath, dos_error_text(err)});
+        return false;
+    }
+    return true;
+}
+
+// Forces the new listing to the disk and closes it, `now` getting how it stands then;
+// where that fails, says so and drops it.
+bool force_new_listing(run_state& run, folder& dir, listing_job& job, file_state& now)
+{
+    if (text_sync(job.fp_out) == 0 && fd_state(job.fp_out.fd.fd, now) == 0 && finish_temp(run, job.p, job.fp_out))
+        return true;
+    finish_temp(run, job.p, job.fp_out);
+    discard_temp(dir, job.p, job.fp_out);
+    return false;
+}
+
+// The error output gets each step that fails, the delete that the rename stands for and
+// the rename; the log, which is what a sysop reads, gets why the new listing did not
+// reach its place.
+bool commit_listing(run_state& run, folder& dir, const pass_paths& p)
+{
+    int remove_err = 0;
+    int err = folder_replace(dir, p.temp, p.newname, remove_err);
+    if (remove_err != 0)
+        console_error("remove: %s\n", {dos_error_text(remove_err)});
+    if (err == 0)
+        return true;
+    report_not_replaced(run, dir, p, remove_err, err);
+    return false;
+}
+
+void log_writing(run_state& run, const pass_paths& p)
+{
+    log_line(run.log, "# Writing %s to %s.\n", {p.temppath, p.newpath});
+}
+
+// Where the new listing takes the listing over raw: at the copy's open last line, or at
+// the end of what the copy read.
+std::int64_t added_from(const listing_job& job)
+{
+    return job.parts.open_end ? job.parts.open_at : job.seen.read_end;
+}
+
+// What the listing holds from there on.
+int read_added(int fd, const listing_job& job, std::string& added)
+{
+    std::int64_t from = added_from(job);
+    file_state st;
+    if (int err = fd_state(fd, st); err != 0)
+        return err;
+    added.resize(static_cast<size_t>(st.size > from ? st.size - from : 0));
+    for (size_t got = 0; got < added.size();) {
+        ssize_t n = ::pread(fd, &added[got], added.size() - got, static_cast<off_t>(from) + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        got += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+// Whether the file at the kept name is the listing open at `checked`.
+bool kept_is(const folder& dir, const std::string& kept, const unique_fd& checked)
 {
     file_state was;
     dev_t dev;
     ino_t ino;
-    return fd_state(checked.fd, was) == 0 && folder_file_id(dir, p.temp, dev, ino) == 0 && was.dev == dev &&
+    return fd_state(checked.fd, was) == 0 && folder_file_id(dir, kept, dev, ino) == 0 && was.dev == dev &&
            was.ino == ino;
 }
 
-// A program waited to open the new listing under the listing's name and goes on in it
-// now that it has the temporary name: what it writes there, once it closes it (waited
-// for as long as for a listing held open), is added to the listing.
-void carry_back(run_state& run, folder& dir, const pass_paths& p, unique_fd& fresh)
+// A program renamed a file of its own over the listing just before the swap: its file
+// gets the listing's name back, and the new listing stays at the kept name.
+replacement undo(run_state& run, folder& dir, const pass_paths& p, const std::string& kept)
 {
-    std::int64_t kept = 0;
-    file_state st;
-    if (fd_state(fresh.fd, st) == 0)
-        kept = st.size;
-    lease_release(fresh.fd);
-    int err = lease_take(fresh.fd, lease_wait_ms);
-    text_out listing;
-    if (err == 0 || err == EAGAIN)
-        err = text_open_write(folder_path(dir, p.listfile), open_mode::append, listing);
-    if (err == 0)
-        text_append_from(listing, fresh.fd, kept);
-    if (int close_err = text_close(listing); err == 0 && close_err != 0)
-        err = close_err;
-    if (err != 0)
-        log_line(run.log, "! Unable to add to %s what another program wrote to %s: %s.\n",
-                 {p.filename, p.temppath, dos_error_text(err)});
-    folder_remove(dir, p.temp);
-}
-
-// Swaps the listing back after a swap that must not stand, and drops the new listing,
-// which then has the temporary name again. `fresh`, where set, holds a lease on the new
-// listing: a program that opened it for writing meanwhile writes to it still, and what
-// it writes is added to the listing.
-void swap_back(run_state& run, folder& dir, const pass_paths& p, text_out& fp_out, unique_fd* fresh)
-{
-    if (int err = folder_exchange(dir, p.temp, p.listfile); err != 0) {
-        // The new listing stands; the other file waits under the temporary name.
-        log_line(run.log, "! Unable to put %s back in place: %s. It waits as %s.\n",
-                 {p.filename, dos_error_text(err), p.temppath});
-        text_close(fp_out);
-        return;
+    if (int err = folder_exchange(dir, kept, p.listfile); err != 0) {
+        log_line(run.log,
+                 "! Unable to put back in place the listing %s held before the pass: %s. It waits as %s; the next "
+                 "run puts it back.\n",
+                 {p.filename, dos_error_text(err), p.list_dir + kept});
+        replacement r;
+        r.done = true;
+        r.kept = kept;
+        return r;
     }
     folder_sync(dir);
-    if (fresh != nullptr) {
-        dos_sleep_ms(in_flight_ms);
-        if (lease_broken(fresh->fd)) {
-            carry_back(run, dir, p, *fresh);
-            return;
-        }
-    }
-    discard_temp(dir, p, fp_out);
+    log_left(run, replaced_format, p);
+    replacement r;
+    r.kept = kept;
+    return r;
 }
 
-// Ends a replacement that took place: the new listing on the disk, its name too, the old
-// listing gone.
-void finish_replacement(run_state& run, folder& dir, const pass_paths& p, text_out& fp_out)
+// Where the file system cannot swap two files: the listing gets the kept name as a
+// second name, and the new listing is renamed over the listing. Where it cannot give a
+// file a second name either, the listing replaced keeps no name: it is kept open, and
+// it is not replaced while a program waits to open it for writing.
+replacement rename_over(run_state& run, folder& dir, listing_job& job, const std::string& kept, unique_fd& old,
+                        bool leased, std::int64_t held)
 {
-    int err = fp_out.fd.open() ? text_sync(fp_out) : 0;
-    if (int close_err = text_close(fp_out); err == 0)
-        err = close_err;
-    if (err != 0)
-        log_line(run.log, "! Unable to add to %s what was appended to the old listing meanwhile: %s.\n",
-                 {p.newpath, dos_error_text(err)});
-    if (int sync_err = folder_sync(dir); sync_err != 0)
-        log_line(run.log, "! Unable to force %s to the disk: %s.\n", {p.newpath, dos_error_text(sync_err)});
-    folder_remove(dir, p.temp);
-    log_line(run.log, "# Writing %s to %s.\n", {p.temppath, p.newpath});
-}
-
-// Where the file system cannot swap two files: the new listing is renamed over the
-// listing. Whatever is appended to the old listing up to that moment is carried over;
-// a program that writes to the old listing after it is lost to the listing. `added`
-// says whether lines were carried over before.
-replacement rename_over(run_state& run, folder& dir, const pass_paths& p, const unique_fd& old,
-                        std::int64_t carried, text_out& fp_out, bool added)
-{
-    int remove_err = 0;
-    int err = folder_replace(dir, p.temp, p.newname, remove_err);
-    if (err != 0) {
-        report_not_replaced(run, dir, p, remove_err, err);
-        text_close(fp_out);
+    const pass_paths& p = job.p;
+    if (int err = folder_rename(dir, kept, p.temp); err != 0) {
+        report_not_replaced(run, dir, p, 0, err);
         return {};
     }
-    if (fp_out.fd.open())
-        added = text_append_from(fp_out, old.fd, carried) > 0 || added;
-    finish_replacement(run, dir, p, fp_out);
-    return {true, added};
+    bool linked = folder_link(dir, p.listfile, kept) == 0;
+    if (linked && !kept_is(dir, kept, old)) {
+        folder_remove(dir, kept);
+        return leave_listing(run, dir, job, replaced_format);
+    }
+    if (!linked && leased && lease_broken(old.fd))
+        return leave_listing(run, dir, job, opened_format);
+    int remove_err = 0;
+    if (int err = folder_replace(dir, p.temp, p.listfile, remove_err); err != 0) {
+        if (linked)
+            folder_remove(dir, kept);
+        report_not_replaced(run, dir, p, remove_err, err);
+        return {};
+    }
+    folder_sync(dir);
+    if (leased)
+        lease_release(old.fd);
+    log_writing(run, p);
+    replacement r;
+    r.done = true;
+    if (linked) {
+        r.kept = kept;
+    } else {
+        r.nameless = std::move(old);
+        r.nameless_held = held;
+    }
+    return r;
+}
+
+// The new listing, complete and on the disk as `fresh`, takes the listing's name by one
+// swap; the listing, of which the new listing holds the first `held` bytes, keeps a
+// hidden name until the end of the run.
+replacement swap_in(run_state& run, folder& dir, listing_job& job, unique_fd& old, bool leased,
+                    const file_state& fresh, std::int64_t held)
+{
+    const pass_paths& p = job.p;
+    kept_file_id id{static_cast<std::uint64_t>(job.seen.state.ino), held, static_cast<std::uint64_t>(fresh.ino),
+                    fresh.size};
+    std::string kept = kept_file_name(p, id);
+    // labelled
+    if (int err = folder_rename(dir, p.temp, kept); err != 0) {
+        report_not_replaced(run, dir, p, 0, err);
+        return {};
+    }
+    int err = folder_exchange(dir, kept, p.listfile);
+    if (err == EINVAL)
+        return rename_over(run, dir, job, kept, old, leased, held);
+    if (err != 0) {
+        folder_rename(dir, kept, p.temp);
+        report_not_replaced(run, dir, p, 0, err);
+        return {};
+    }
+    // swapped
+    if (int sync_err = folder_sync(dir); sync_err != 0)
+        log_line(run.log, "! Unable to force %s to the disk: %s.\n", {p.newpath, dos_error_text(sync_err)});
+    if (leased)
+        lease_release(old.fd);
+    if (!kept_is(dir, kept, old))
+        return undo(run, dir, p, kept);
+    // stands
+    log_writing(run, p);
+    replacement r;
+    r.done = true;
+    r.kept = kept;
+    return r;
+}
+
+// Where there was no listing, the new listing is renamed to its name only while there
+// still is none.
+replacement first_listing(run_state& run, folder& dir, listing_job& job, area_summary* sum)
+{
+    compose_listing(run, job.parts, job.parts.open_line, false, job.fp_out, sum);
+    file_state fresh;
+    if (!force_new_listing(run, dir, job, fresh))
+        return {};
+    unique_fd now;
+    if (folder_open_file(dir, job.p.listfile, now) != ENOENT)
+        return leave_listing(run, dir, job, changed_format);
+    if (!commit_listing(run, dir, job.p))
+        return {};
+    if (int err = folder_sync(dir); err != 0)
+        log_line(run.log, "! Unable to force %s to the disk: %s.\n", {job.p.newpath, dos_error_text(err)});
+    log_writing(run, job.p);
+    replacement r;
+    r.done = true;
+    return r;
+}
+
+// A run that can neither hold a lease on the listing nor give the new listing the
+// listing's owner writes it beside the listing: replaced, the listing would lose what a
+// BBS holding it open writes, and the BBS's account might no longer write to it. Said
+// once for each account whose listings are so left.
+replacement protect_listing(run_state& run, folder& dir, listing_job& job, area_summary* sum)
+{
+    uid_t owner = job.seen.state.uid;
+    if (std::find(run.unprotected_owners.begin(), run.unprotected_owners.end(), owner) ==
+        run.unprotected_owners.end()) {
+        run.unprotected_owners.push_back(owner);
+        log_line(run.log,
+                 "! The listings of user %s are not replaced: this run, as user %s, can hold no lease on them, which "
+                 "keeps what a BBS holding one open writes, and cannot give a new listing their owner. Each new "
+                 "listing is written beside its listing (%s); run the program as %s or as root.\n",
+                 {user_name(owner), user_name(job.made.uid), job.p.beside, user_name(owner)});
+    }
+    if (same_dos_name(job.p.beside, job.p.listfile))
+        return leave_listing(run, dir, job, changed_format);
+    compose_listing(run, job.parts, job.parts.open_line, false, job.fp_out, sum);
+    job.p.newname = job.p.beside;
+    job.p.newpath = job.p.list_dir + job.p.beside;
+    write_beside(run, dir, job);
+    return {};
 }
 
 }  // namespace
@@ -202,121 +340,115 @@ void discard_temp(folder& dir, const pass_paths& p, text_out& fp_out)
         folder_remove(dir, p.temp);
 }
 
-bool finish_temp(run_state& run, const pass_paths& p, text_out& fp_out)
+void keep_owner(run_state& run, const folder& dir, listing_job& job, bool replacing)
 {
-    if (int err = text_close(fp_out); err != 0) {
-        log_line(run.log, "! Unable to write %s temp file: %s. Nothing was put in place.\n",
-                 {p.temppath, dos_error_text(err)});
-        return false;
-    }
-    return true;
-}
-
-void keep_owner(run_state& run, const pass_paths& p, const listing_seen& seen, text_out& fp_out)
-{
-    if (!seen.exists)
+    const pass_paths& p = job.p;
+    int fd = job.fp_out.fd.fd;
+    if (fd_state(fd, job.made) != 0 || !job.seen.exists)
         return;
-    file_state now;
-    if (int err = fd_take_owner(fp_out.fd.fd, seen.state, now); err != 0) {
+    if (int err = fd_take_owner(fd, job.seen.state, job.made); err != 0) {
         log_line(run.log, "! Unable to give %s the owner and mode of %s: %s.\n",
                  {p.temppath, p.filename, dos_error_text(err)});
         return;
     }
-    if (now.uid != seen.state.uid || now.gid != seen.state.gid)
-        log_line(run.log,
-                 "! The new listing %s belongs to user %d, group %d, not to user %d, group %d as %s does: "
-                 "only root can keep a listing's owner.\n",
-                 {p.newpath, now.uid, now.gid, seen.state.uid, seen.state.gid, p.filename});
+    unique_fd listing;
+    if (!replacing || folder_open_file(dir, p.listfile, listing) != 0)
+        return;
+    std::string which;
+    if (int err = fd_copy_attributes(listing.fd, fd, which); err != 0)
+        log_line(run.log, "! Unable to give %s the attribute %s of %s: %s.\n",
+                 {p.temppath, which, p.filename, dos_error_text(err)});
 }
 
-// The error output gets each step that fails, the delete that the rename stands for and
-// the rename; the log, which is what a sysop reads, gets why the new listing did not
-// reach its place.
-bool commit_listing(run_state& run, folder& dir, const pass_paths& p)
+void report_owner(run_state& run, const listing_job& job)
 {
-    int remove_err = 0;
-    int err = folder_replace(dir, p.temp, p.newname, remove_err);
-    if (remove_err != 0)
-        console_error("remove: %s\n", {dos_error_text(remove_err)});
-    if (err == 0)
-        return true;
-    report_not_replaced(run, dir, p, remove_err, err);
-    return false;
+    const file_state& now = job.made;
+    const file_state& was = job.seen.state;
+    log_line(run.log,
+             "! The new listing %s belongs to user %s, group %s, not to user %s, group %s as %s does: only root can "
+             "keep a listing's owner.\n",
+             {job.p.newpath, user_name(now.uid), group_name(now.gid), user_name(was.uid), group_name(was.gid),
+              job.p.filename});
 }
 
-// The listing is held under a read lease from the check to the end: no program can open
-// it for writing meanwhile without the lease showing it, and one that tries waits in its
-// open until the old listing has its name back, where the swap cannot stand. Without a
-// lease (the run is neither the listing's owner nor root, or the file system has none),
-// lines appended up to the swap are carried over, but a program that had the listing
-// open for writing before the swap and writes after it writes to the old listing.
-replacement replace_listing(run_state& run, folder& dir, const pass_paths& p, const listing_seen& seen,
-                            text_out& fp_out)
+bool owner_kept(const listing_job& job)
 {
-    if (!force_new_listing(run, dir, p, fp_out))
+    return !job.seen.exists || (job.made.uid == job.seen.state.uid && job.made.gid == job.seen.state.gid);
+}
+
+void write_beside(run_state& run, folder& dir, listing_job& job)
+{
+    if (!finish_temp(run, job.p, job.fp_out)) {
+        discard_temp(dir, job.p, job.fp_out);
+    } else if (compare_listing(dir, job.p.listfile, job.seen) == listing_now::changed) {
+        discard_temp(dir, job.p, job.fp_out);
+        log_changed(run, job.p, false);
+    } else if (commit_listing(run, dir, job.p)) {
+        log_writing(run, job.p);
+    }
+}
+
+replacement replace_listing(run_state& run, folder& dir, listing_job& job, area_summary* sum, bool retried)
+{
+    // composed
+    if (!job.seen.exists)
+        return first_listing(run, dir, job, sum);
+    // On its way to the disk before the lease, which then holds only for what is added.
+    if (text_sync(job.fp_out) != 0) {
+        finish_temp(run, job.p, job.fp_out);
+        discard_temp(dir, job.p, job.fp_out);
         return {};
+    }
     unique_fd old;
-    if (!seen.exists) {
-        // Where there was no listing, the rename makes one only while there still is none.
-        if (folder_open_file(dir, p.listfile, old) != ENOENT)
-            return leave_listing(run, dir, p, fp_out, changed_format);
-        bool done = finish_temp(run, p, fp_out) && commit_listing(run, dir, p);
-        if (done)
-            log_line(run.log, "# Writing %s to %s.\n", {p.temppath, p.newpath});
-        return {done, false};
+    if (folder_open_file(dir, job.p.listfile, old) != 0)
+        return leave_listing(run, dir, job, changed_format);
+    int lease_err = lease_take(old.fd);
+    if (lease_err == EAGAIN) {
+        if (retried)
+            return leave_listing(run, dir, job, held_format);
+        replacement r;
+        r.held = true;
+        return r;
     }
-    if (folder_open_file(dir, p.listfile, old) != 0)
-        return leave_listing(run, dir, p, fp_out, changed_format);
-    int lease_err = lease_take(old.fd, lease_wait_ms);
-    if (lease_err == EAGAIN)
-        return leave_listing(run, dir, p, fp_out, held_format);
     bool leased = lease_err == 0;
-    if (compare_open_listing(old.fd, seen, true) == listing_now::changed)
-        return leave_listing(run, dir, p, fp_out, changed_format);
-    // Lines appended after the copy, carried over while no program can add more.
-    std::int64_t carried = seen.read_end + text_append_from(fp_out, old.fd, seen.read_end);
-    bool added = carried > seen.read_end;
-    if (!force_new_listing(run, dir, p, fp_out))
+    if (!leased && job.made.uid != job.seen.state.uid)
+        return protect_listing(run, dir, job, sum);
+    // checked
+    if (compare_open_listing(old.fd, job.seen, true) == listing_now::changed)
+        return leave_listing(run, dir, job, changed_format);
+    std::string added;
+    if (int err = read_added(old.fd, job, added); err != 0) {
+        log_line(run.log, "! Unable to read %s file: %s. The directory is left as it was.\n",
+                 {job.p.filename, dos_error_text(err)});
+        discard_temp(dir, job.p, job.fp_out);
         return {};
-    if (int remove_err = folder_removable(dir, p.listfile); remove_err != 0) {
+    }
+    // A writer was at work on the listing during the pass where it held the listing open,
+    // or added to it, or where no lease can tell: what it writes next may carry on the
+    // listing's last line.
+    bool grown = added_from(job) + static_cast<std::int64_t>(added.size()) > job.seen.read_end;
+    bool keep_open = retried || grown || !leased;
+    compose_listing(run, job.parts, added, keep_open, job.fp_out, sum);
+    if (int remove_err = folder_removable(dir, job.p.listfile); remove_err != 0) {
         console_error("remove: %s\n", {dos_error_text(remove_err)});
-        report_not_replaced(run, dir, p, remove_err, EEXIST);
-        text_close(fp_out);
+        report_not_replaced(run, dir, job.p, remove_err, EEXIST);
+        text_close(job.fp_out);
         return {};
     }
-    if (leased && lease_broken(old.fd))
-        return leave_listing(run, dir, p, fp_out, opened_format);
-    // Under a lease of its own the new listing makes a program that opens it for writing
-    // wait too, for as long as the swap may still be undone.
-    unique_fd fresh;
-    if (leased && (finish_temp(run, p, fp_out) ? folder_open_file(dir, p.temp, fresh) : EIO) != 0) {
-        discard_temp(dir, p, fp_out);
+    file_state fresh;
+    if (!force_new_listing(run, dir, job, fresh))
         return {};
-    }
-    bool fresh_leased = fresh.open() && lease_take(fresh.fd, 0) == 0;
-    int err = folder_exchange(dir, p.temp, p.listfile);
-    if (err == EINVAL)
-        return rename_over(run, dir, p, old, carried, fp_out, added);
-    if (err != 0) {
-        report_not_replaced(run, dir, p, 0, err);
-        text_close(fp_out);
-        return {};
-    }
-    // A program whose open began before the swap shows itself a moment later.
-    bool replaced = !swapped_out(dir, p, old);
-    if (!replaced && leased) {
-        folder_sync(dir);
-        dos_sleep_ms(in_flight_ms);
-    }
-    if (replaced || (leased && lease_broken(old.fd))) {
-        swap_back(run, dir, p, fp_out, fresh_leased ? &fresh : nullptr);
-        log_left(run, replaced ? replaced_format : opened_format, p);
-        return {};
-    }
-    if (!leased)
-        added = text_append_from(fp_out, old.fd, carried) > 0 || added;
-    finish_replacement(run, dir, p, fp_out);
-    return {true, added};
+    // complete
+    if (!owner_kept(job))
+        report_owner(run, job);
+    replacement r = swap_in(run, dir, job, old, leased, fresh, added_from(job) + static_cast<std::int64_t>(added.size()));
+    r.added = r.done && (grown || (job.parts.open_end && keep_open));
+    return r;
+}
+
+void leave_held(run_state& run, folder& dir, listing_job& job)
+{
+    leave_listing(run, dir, job, held_format);
 }
 
 interrupted_commit finish_interrupted_commit(run_state& run, folder& dir, const pass_paths& p)

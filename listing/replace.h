@@ -6,11 +6,13 @@
 #include <string>
 
 #include "config/run_state.h"
+#include "dos/fd.h"
 #include "dos/file_state.h"
 #include "dos/folder.h"
 #include "dos/text_file.h"
+#include "listing/compose.h"
 #include "listing/paths.h"
-
+#include "listing/summary.h"
 
 // The listing as the copy read it: the new listing is made of it.
 struct listing_seen {
@@ -18,6 +20,15 @@ struct listing_seen {
     file_state state;            // when the copy opened it
     std::int64_t read_end = 0;   // the bytes the copy read; what lies beyond came later
     std::uint64_t digest = 0;    // of those bytes
+};
+
+// A new listing on its way to its place, and what the pass knows of the listing.
+struct listing_job {
+    pass_paths p;
+    listing_seen seen;
+    listing_parts parts;  // what waits to be written (listing/compose.h)
+    text_out fp_out;      // the new listing under the temporary name, open
+    file_state made;      // how the new listing stands: its owner, group and mode
 };
 
 // How the listing stands now against what the copy read: the same bytes; the same
@@ -41,31 +52,46 @@ void log_changed(run_state& run, const pass_paths& p, bool write);
 // Drops the temporary listing of a pass that puts nothing in place.
 void discard_temp(folder& dir, const pass_paths& p, text_out& fp_out);
 
-// Closes the temporary listing; false, after reporting it, when any write to it failed.
-bool finish_temp(run_state& run, const pass_paths& p, text_out& fp_out);
+// Gives the new listing the owner, group and mode of the listing and, where it is to
+// replace the listing, the listing's extended attributes, its access control list among
+// them; `job.made` gets how it stands then. Says what could not be kept but the owner.
+void keep_owner(run_state& run, const folder& dir, listing_job& job, bool replacing);
 
-// Gives the new listing the owner, group and mode of the listing, and says so when the
-// owner cannot be kept.
-void keep_owner(run_state& run, const pass_paths& p, const listing_seen& seen, text_out& fp_out);
+// Says that the new listing does not belong to the listing's owner and group.
+void report_owner(run_state& run, const listing_job& job);
 
-// Puts the closed temporary listing in place of the target by one rename over it, so
-// that the target's name never stands empty; a target that is not there yet is no
-// failure. Returns whether it did; every failure is reported.
-bool commit_listing(run_state& run, folder& dir, const pass_paths& p);
+// Whether the new listing belongs to the listing's owner and group.
+bool owner_kept(const listing_job& job);
+
+// Puts the new listing, complete and open in `job.fp_out`, in place as the target beside
+// the listing (FILES.NEW), by one rename over it: only where the listing was not
+// rewritten while the copy read it, for then the copy may hold pieces of two listings.
+// A target that is not there yet is no failure. Every failure is reported.
+void write_beside(run_state& run, folder& dir, listing_job& job);
 
 // What a WRITE pass's replacement of the listing did.
 struct replacement {
     bool done = false;   // the new listing took the listing's place
-    bool added = false;  // and got the lines appended to the listing after the copy
+    bool added = false;  // with lines the BBS added since the copy, or a last line left open
+    bool held = false;   // the listing was open for writing in another program: tried again at the end of the run
+    std::string kept;    // the name of the file kept beside the listing (listing/kept.h), or empty
+    unique_fd nameless;  // the file replaced, where it has no name left, and the bytes of it the listing holds
+    std::int64_t nameless_held = 0;
 };
 
-// In WRITE mode: puts the new listing, complete and open in `fp_out`, in place of the
-// listing, only if the listing still holds what the copy read, no other program has it
-// open for writing, and it is still the file that was checked when the new one takes
-// its name; lines appended after the copy are carried over to the new listing's end.
-// `fp_out` is closed either way.
-replacement replace_listing(run_state& run, folder& dir, const pass_paths& p, const listing_seen& seen,
-                            text_out& fp_out);
+// In WRITE mode: composes the new listing (listing/compose.h) and puts it in place of
+// the listing, only if the listing still holds what the copy read (perhaps with lines
+// appended, which the new listing takes), and no program had it open for writing as the
+// check began; a file renamed over the listing meanwhile stands. The file that had the
+// listing's name is then kept (`kept`) until the end of the run, for whatever a program
+// whose open began before the swap writes to it. Where the listing was open for writing,
+// the replacement waits for the end of the run (`held`, `job.fp_out` still open) unless
+// it is `retried` there. Where no lease can be had on the listing and the new listing
+// cannot have the listing's owner, the new listing is written beside it instead.
+replacement replace_listing(run_state& run, folder& dir, listing_job& job, area_summary* sum, bool retried);
+
+// Says that a listing held open for writing is left as it was, and drops the new listing.
+void leave_held(run_state& run, folder& dir, listing_job& job);
 
 // What a pass finds of a run killed between writing its new listing and renaming it.
 enum class interrupted_commit {

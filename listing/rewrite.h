@@ -6,6 +6,7 @@
 
 #include "dos/folder.h"
 #include "dos/text_file.h"
+#include "listing/compose.h"
 #include "listing/summary.h"
 #include "listing/tables.h"
 #include "config/run_state.h"
@@ -24,14 +25,16 @@ struct copy_result {
 // unless it is a removed duplicate; a line whose file is missing is reported, and
 // dropped in MISSING mode. Comment lines and lines naming no DOS file are kept, and
 // so are the lines that go with them; a continuation line goes with the line above.
-// Every line written ends in a line end. A line the first read did not find at its
-// place is judged by no duplicate mark and not dropped as missing, and a file it names
-// is marked `named_later`. With a summary, every line read is noted in it.
+// A line the first read did not find at its place is judged by no duplicate mark and
+// not dropped as missing, and a file it names is marked `named_later`; where the pass
+// is `replacing` the listing, neither is a last line that has no line end yet. What
+// the copy keeps goes to `fp_out` or waits in `parts` (listing/compose.h). With a
+// summary, every line read is noted in it.
 copy_result copy_listing(run_state& run, const run_settings& s, listing_table& table, text_in& fp_in,
-                         text_out& fp_out, area_summary* sum);
+                         bool replacing, text_out& fp_out, listing_parts& parts, area_summary* sum);
 
-// Appends an entry for every file the listing does not name (ADOPT), or reports it.
-// In DIZ mode an adopted archive's own description file describes it. With a summary,
-// every adopted entry is noted in it.
-void adopt_files(run_state& run, const run_settings& s, const dir_entry& entry, const listing_table& table, const dir_list& dl,
-                 const folder& dir, text_out& fp_out, area_summary* sum);
+// Finds every file the listing does not name, in the directory list's order: an entry
+// for it to adopt (ADOPT), or a report; its log line waits for compose_listing. In DIZ
+// mode an adopted archive's own description file describes it.
+void adopt_files(run_state& run, const run_settings& s, const dir_entry& entry, const listing_table& table,
+                 const dir_list& dl, const folder& dir, listing_parts& parts);

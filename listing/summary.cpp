@@ -38,7 +38,8 @@ void add_entry(area_summary& s, std::uint32_t file, std::string_view lines, bool
     listing_notes& n = s.listing;
     if (file != no_dir_file)
         s.notes[file].last = static_cast<std::uint32_t>(n.entries.size());
-    summary_entry e{file, {s.text.size(), lines.size()}, adopted, n.cursor.hidden};
+    // Adopted entries stand above the first line beginning with '@': callers see them.
+    summary_entry e{file, {s.text.size(), lines.size()}, adopted, n.cursor.hidden && !adopted};
     s.text.append(lines.data(), lines.size());
     n.entries.push_back(e);
 }

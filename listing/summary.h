@@ -167,8 +167,8 @@ void restart_summary(area_summary& s);
 
 // Notes an adopted entry as the new listing holds it: the file `file` of the
 // directory list; `written` is what was written for it, its name, at least one blank
-// and the description, its lines ended by "\n". Below a line beginning with '@' it is
-// hidden, as the lines above it are.
+// and the description, its lines ended by "\n". It stands above the listing's first
+// line beginning with '@', so callers see it.
 void note_adopted(area_summary& s, std::uint32_t file, std::string_view written);
 
 // Whether the lists show entry `e`: the listing that stands after the pass holds it,

@@ -1,5 +1,7 @@
 #include "lists/writer.h"
 
+#include <system_error>
+
 namespace {
 
 // A batch is handed over at this size, and the passes wait while this many are not
@@ -32,7 +34,12 @@ void run_writer(list_writer& w)
 void start_writer(list_writer& w, std::function<void(const job_batch&)> work)
 {
     w.work = std::move(work);
-    w.thread = std::thread(run_writer, std::ref(w));
+    // Where no thread is to be had (the account at its limit of processes), the passes
+    // do the writer's work themselves, batch by batch.
+    try {
+        w.thread = std::thread(run_writer, std::ref(w));
+    } catch (const std::system_error&) {
+    }
 }
 
 void add_job(list_writer& w, list_job job, std::string_view first, std::string_view more)
@@ -53,6 +60,12 @@ void hand_over(list_writer& w)
 {
     if (w.filling.jobs.empty())
         return;
+    if (!w.thread.joinable()) {
+        w.work(w.filling);
+        w.filling.jobs.clear();
+        w.filling.text.clear();
+        return;
+    }
     std::unique_lock<std::mutex> lock(w.m);
     w.changed.wait(lock, [&] { return w.queue.size() < queue_limit; });
     w.queue.push_back(std::move(w.filling));
@@ -67,9 +80,9 @@ void hand_over(list_writer& w)
 
 void stop_writer(list_writer& w)
 {
+    hand_over(w);
     if (!w.thread.joinable())
         return;
-    hand_over(w);
     {
         std::lock_guard<std::mutex> lock(w.m);
         w.stopping = true;

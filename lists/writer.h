@@ -66,7 +66,8 @@ struct list_writer {
     ~list_writer() { stop_writer(*this); }
 };
 
-// Starts the writer's thread, which does each batch handed to it with `work`.
+// Starts the writer's thread, which does each batch handed to it with `work`; where no
+// thread can be started, each batch is done as it is handed over.
 void start_writer(list_writer& w, std::function<void(const job_batch&)> work);
 
 // Adds a job to the batch being filled, its texts copied into it; hands the batch

@@ -107,14 +107,16 @@ int run_driver(int argc, char** argv)
 
     file_lists lists;
     open_lists(run, lists);
+    deferred_work later;
     for (size_t i = 0; i < run.cfg.dirs.size(); ++i) {
         const dir_entry& entry = run.cfg.dirs[i];
         area_summary summary;
         begin_area(lists, i, entry, summary);
-        process_dir(run, entry, area_listed(lists, entry) ? &summary : nullptr);
+        process_dir(run, entry, area_listed(lists, entry) ? &summary : nullptr, later);
         add_area(lists, entry, summary);
     }
     finish_lists(run, lists);
+    finish_deferred(run, later);
 
     log_line(run.log, "~ Zorvane .98 beta by Dremholt ended at %s on %s\n", {cur_time(), cur_date()});
     // A record that could not be written is no complete run, though every area was done.

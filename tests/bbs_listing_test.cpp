@@ -66,18 +66,23 @@ const std::string first_tools = entry("TOOLS.ZIP", "Tools, release 1");  // a du
 const std::string arj = "ARJ250.EXE\tARJ 2.50 archiver\n"
                         "\tfor DOS 3.0 and later\n";
 const std::string missing_lha = entry("LHA213.EXE", "LHA 2.13") + "\tthe Japanese archiver\n\n";
-const std::string middle = "A-long-upload-name.zip Uploaded by a caller\n"
-                           "--- Utilities & tools ---\n"
-                           "    all of them freeware\n"
-                           "\n" +
-                           entry("tools.zip", "Tools, release 2") + cp437_box(games_box) +
-                           entry("DOOM.ZIP", "Doom, the shareware episode") +
-                           "@ For the sysop only\n";
+// What ADOPT adds, above the staff's section: the file as the directory spells it,
+// padded to the indent.
+const std::string adopted_entry = "Newtool.zip   Description missing\n";
+// The listing's middle, the adopted entry in it or not.
+std::string middle_for(bool with_adopted)
+{
+    return "A-long-upload-name.zip Uploaded by a caller\n"
+           "--- Utilities & tools ---\n"
+           "    all of them freeware\n"
+           "\n" +
+           entry("tools.zip", "Tools, release 2") + cp437_box(games_box) + entry("DOOM.ZIP", "Doom, the shareware episode") +
+           (with_adopted ? adopted_entry : "") + "@ For the sysop only\n";
+}
+const std::string middle = middle_for(false);
 const std::string missing_staff = entry("GONE.TXT", "Notes the sysop deleted");
 const std::string staff_tools = "--- Staff tools ---\n" + entry("SYSOP.ZIP", "The sysop's tools");
 const std::string listing = head + first_tools + arj + missing_lha + middle + missing_staff + staff_tools;
-// What ADOPT appends: the file as the directory spells it, padded to the indent.
-const std::string adopted = "Newtool.zip   Description missing\n";
 
 // The area: files as the directory spells them, of the sizes and dates the lists show.
 void make_area(const bbs_area& a)
@@ -135,42 +140,46 @@ const char* const marks_legend = "* marks the files of the new-files list: those
 
 // The master list: the header under the title; each comment where it stands, with its
 // continuation lines that are not blank; the duplicate where its last line stands;
-// nothing of the staff's section.
-const std::string all_text = crlf(std::string(made_fixed_text) +
-                                  "\n"
-                                  "\n"
-                                  "Files for DOS\n"
-                                  "=============\n" +
-                                  cp437_box(header_box) + "\n" +
-                                  list_row("README.TXT", "812", "2023-06-01", "About this area", ' ') +
-                                  "--- Archivers ---\n" +
-                                  list_row("PKZ204G.EXE", "202", "2023-06-01", "PKZIP 2.04g, the archiver", ' ') +
-                                  list_row("ARJ250.EXE", "250", "2024-03-25", arj_desc, '*') +
-                                  "--- Utilities & tools ---\n"
-                                  "    all of them freeware\n" +
-                                  list_row("Tools.Zip", "6", "2023-06-01", "Tools, release 2", ' ') +
-                                  cp437_box(games_box) + list_row("doom.zip", "1,024", "2024-03-25", doom_desc, '*') +
-                                  "\n"
-                                  "5 files, 2,294 bytes (2.2 KiB)\n"
-                                  "\n"
-                                  "Total: 5 files, 2,294 bytes (2.2 KiB) in 1 area\n" +
-                                  marks_legend);
+// nothing of the staff's section. The adopted file shows where the listing is replaced.
+const char* const adopted_desc = "Description missing";
+
+std::string all_text(bool adopted)
+{
+    return crlf(std::string(made_fixed_text) +
+                "\n"
+                "\n"
+                "Files for DOS\n"
+                "=============\n" +
+                cp437_box(header_box) + "\n" + list_row("README.TXT", "812", "2023-06-01", "About this area", ' ') +
+                "--- Archivers ---\n" + list_row("PKZ204G.EXE", "202", "2023-06-01", "PKZIP 2.04g, the archiver", ' ') +
+                list_row("ARJ250.EXE", "250", "2024-03-25", arj_desc, '*') +
+                "--- Utilities & tools ---\n"
+                "    all of them freeware\n" +
+                list_row("Tools.Zip", "6", "2023-06-01", "Tools, release 2", ' ') + cp437_box(games_box) +
+                list_row("doom.zip", "1,024", "2024-03-25", doom_desc, '*') +
+                (adopted ? list_row("Newtool.zip", "11", "2024-03-25", adopted_desc, '*') : "") + "\n" +
+                (adopted ? "6 files, 2,305 bytes (2.3 KiB)\n\nTotal: 6 files, 2,305 bytes (2.3 KiB) in 1 area\n"
+                         : "5 files, 2,294 bytes (2.2 KiB)\n\nTotal: 5 files, 2,294 bytes (2.2 KiB) in 1 area\n") +
+                marks_legend);
+}
 
 // The new-files list: a comment only above a new file it heads. The utilities' comment
 // heads only a file that is not new, and goes once the games' box follows.
-const std::string new_text = crlf(std::string(made_fixed_text) +
-                                  "\n"
-                                  "New files since 2024-03-20\n"
-                                  "\n"
-                                  "Files for DOS\n"
-                                  "=============\n" +
-                                  cp437_box(header_box) + "\n" + "--- Archivers ---\n" +
-                                  list_row("ARJ250.EXE", "250", "2024-03-25", arj_desc) + cp437_box(games_box) +
-                                  list_row("doom.zip", "1,024", "2024-03-25", doom_desc) +
-                                  "\n"
-                                  "2 files, 1,274 bytes (1.2 KiB)\n"
-                                  "\n"
-                                  "Total: 2 files, 1,274 bytes (1.2 KiB) in 1 area\n");
+std::string new_text(bool adopted)
+{
+    return crlf(std::string(made_fixed_text) +
+                "\n"
+                "New files since 2024-03-20\n"
+                "\n"
+                "Files for DOS\n"
+                "=============\n" +
+                cp437_box(header_box) + "\n" + "--- Archivers ---\n" +
+                list_row("ARJ250.EXE", "250", "2024-03-25", arj_desc) + cp437_box(games_box) +
+                list_row("doom.zip", "1,024", "2024-03-25", doom_desc) +
+                (adopted ? list_row("Newtool.zip", "11", "2024-03-25", adopted_desc) : "") + "\n" +
+                (adopted ? "3 files, 1,285 bytes (1.3 KiB)\n\nTotal: 3 files, 1,285 bytes (1.3 KiB) in 1 area\n"
+                         : "2 files, 1,274 bytes (1.2 KiB)\n\nTotal: 2 files, 1,274 bytes (1.2 KiB) in 1 area\n"));
+}
 
 std::string td_row(const std::string& name, const std::string& size, const char* date, const std::string& desc)
 {
@@ -214,20 +223,32 @@ std::string page_from_section(const std::string& rows, const std::string& area_c
 const char* const new_date = "2024-03-25 <em>new</em>";
 const char* const arj_cell = "ARJ 2.50 archiver<br>for DOS 3.0 and later";
 
-const std::string all_page = page_from_section(
-    td_row("README.TXT", "812", "2023-06-01", "About this area") + note_row("--- Archivers ---") +
-        td_row("PKZ204G.EXE", "202", "2023-06-01", "PKZIP 2.04g, the archiver") +
-        td_row("ARJ250.EXE", "250", new_date, arj_cell) +
-        note_row("--- Utilities &amp; tools ---<br>    all of them freeware") +
-        td_row("Tools.Zip", "6", "2023-06-01", "Tools, release 2") + note_rows(utf8_box(games_box)) +
-        td_row("doom.zip", "1,024", new_date, doom_desc),
-    "5 files, 2,294 bytes (2.2 KiB)", "Total: 5 files, 2,294 bytes (2.2 KiB) in 1 area",
-    "<p>Files of the new-files list, those of 2024-03-20 or later, are marked new.</p>\n");
+std::string all_page(bool adopted)
+{
+    return page_from_section(
+        td_row("README.TXT", "812", "2023-06-01", "About this area") + note_row("--- Archivers ---") +
+            td_row("PKZ204G.EXE", "202", "2023-06-01", "PKZIP 2.04g, the archiver") +
+            td_row("ARJ250.EXE", "250", new_date, arj_cell) +
+            note_row("--- Utilities &amp; tools ---<br>    all of them freeware") +
+            td_row("Tools.Zip", "6", "2023-06-01", "Tools, release 2") + note_rows(utf8_box(games_box)) +
+            td_row("doom.zip", "1,024", new_date, doom_desc) +
+            (adopted ? td_row("Newtool.zip", "11", new_date, adopted_desc) : ""),
+        adopted ? "6 files, 2,305 bytes (2.3 KiB)" : "5 files, 2,294 bytes (2.2 KiB)",
+        adopted ? "Total: 6 files, 2,305 bytes (2.3 KiB) in 1 area" : "Total: 5 files, 2,294 bytes (2.2 KiB) in 1 area",
+        "<p>Files of the new-files list, those of 2024-03-20 or later, are marked new.</p>\n");
+}
 
-const std::string new_page =
-    page_from_section(note_row("--- Archivers ---") + td_row("ARJ250.EXE", "250", "2024-03-25", arj_cell) +
-                          note_rows(utf8_box(games_box)) + td_row("doom.zip", "1,024", "2024-03-25", doom_desc),
-                      "2 files, 1,274 bytes (1.2 KiB)", "Total: 2 files, 1,274 bytes (1.2 KiB) in 1 area", "");
+std::string new_page(bool adopted)
+{
+    return page_from_section(note_row("--- Archivers ---") + td_row("ARJ250.EXE", "250", "2024-03-25", arj_cell) +
+                                 note_rows(utf8_box(games_box)) +
+                                 td_row("doom.zip", "1,024", "2024-03-25", doom_desc) +
+                                 (adopted ? td_row("Newtool.zip", "11", "2024-03-25", adopted_desc) : ""),
+                             adopted ? "3 files, 1,285 bytes (1.3 KiB)" : "2 files, 1,274 bytes (1.2 KiB)",
+                             adopted ? "Total: 3 files, 1,285 bytes (1.3 KiB) in 1 area"
+                                     : "Total: 2 files, 1,274 bytes (1.2 KiB) in 1 area",
+                             "");
+}
 
 std::string from_section(const std::string& page)
 {
@@ -242,10 +263,12 @@ struct list_pair {
 };
 const list_pair pairings[] = {{"ALL.TXT", "NEW.HTM"}, {"ALL.HTM", "NEW.TXT"}};
 
-std::vector<std::string> list_findings(const list_pair& lp)
+std::vector<std::string> list_findings(const list_pair& lp, bool adopted = false)
 {
-    return {std::string("~ ALLFILES list written to ") + lp.all + ": 5 files, 2294 bytes in 1 area.",
-            std::string("~ NEWFILES list written to ") + lp.fresh + ": 2 files, 1274 bytes in 1 area."};
+    return {std::string("~ ALLFILES list written to ") + lp.all +
+                (adopted ? ": 6 files, 2305 bytes in 1 area." : ": 5 files, 2294 bytes in 1 area."),
+            std::string("~ NEWFILES list written to ") + lp.fresh +
+                (adopted ? ": 3 files, 1285 bytes in 1 area." : ": 2 files, 1274 bytes in 1 area.")};
 }
 
 std::string lists_cfg(const list_pair& lp)
@@ -253,12 +276,12 @@ std::string lists_cfg(const list_pair& lp)
     return std::string("ALLFILES ") + lp.all + "\nNEWFILES 7 " + lp.fresh + "\n";
 }
 
-void expect_lists(const bbs_area& a, const list_pair& lp)
+void expect_lists(const bbs_area& a, const list_pair& lp, bool adopted = false)
 {
     bool all_is_text = std::string(lp.all) == "ALL.TXT";
     const std::string all = a.list(lp.all), fresh = a.list(lp.fresh);
-    EXPECT_EQ(all_is_text ? all : from_section(all), all_is_text ? all_text : all_page);
-    EXPECT_EQ(all_is_text ? from_section(fresh) : fresh, all_is_text ? new_page : new_text);
+    EXPECT_EQ(all_is_text ? all : from_section(all), all_is_text ? all_text(adopted) : all_page(adopted));
+    EXPECT_EQ(all_is_text ? from_section(fresh) : fresh, all_is_text ? new_page(adopted) : new_text(adopted));
 }
 
 std::vector<std::string> joined(std::vector<std::string> lines, const std::vector<std::string>& more)
@@ -283,10 +306,10 @@ TEST(BbsListing, EveryModeKeepsWhatTheBbsReadsAsCommentsAndTheListsShowThemWhere
          {dupe_noted, unseen, lha_dropped, staff_dropped, not_adopted_dash, not_adopted_at, adoption_noted, wrote_new}},
         {"NODUPE\n", crlf(head + arj + missing_lha + middle + missing_staff + staff_tools), false,
          {dupe_removed, unseen, lha_noted, staff_noted, not_adopted_dash, not_adopted_at, adoption_noted, wrote_new}},
-        // The adopted file goes below the staff's section, and so stays out of the lists.
-        {"ADOPT\n", crlf(listing + adopted), false,
+        // The adopted file goes above the staff's section, which callers do not see.
+        {"ADOPT\n", crlf(head + first_tools + arj + missing_lha + middle_for(true) + missing_staff + staff_tools), false,
          {dupe_noted, unseen, lha_noted, staff_noted, not_adopted_dash, not_adopted_at, adoption_done, wrote_new}},
-        {"WRITE\nMISSING\nNODUPE\nADOPT\n", crlf(head + arj + middle + staff_tools + adopted), true,
+        {"WRITE\nMISSING\nNODUPE\nADOPT\n", crlf(head + arj + middle_for(true) + staff_tools), true,
          {dupe_removed, unseen, lha_dropped, staff_dropped, not_adopted_dash, not_adopted_at, adoption_done,
           wrote_listing}},
         {"VERBOSE\n", crlf(listing), false,
@@ -308,8 +331,8 @@ TEST(BbsListing, EveryModeKeepsWhatTheBbsReadsAsCommentsAndTheListsShowThemWhere
                 EXPECT_EQ(a.file("AREA/FILES.NEW"), m.expected);
                 EXPECT_EQ(a.file("AREA/FILES.BBS"), listing);
             }
-            EXPECT_EQ(a.findings(), joined(m.findings, list_findings(lp)));
-            expect_lists(a, lp);
+            EXPECT_EQ(a.findings(), joined(m.findings, list_findings(lp, m.write)));
+            expect_lists(a, lp, m.write);
             if (!m.write)
                 continue;
 
@@ -318,8 +341,8 @@ TEST(BbsListing, EveryModeKeepsWhatTheBbsReadsAsCommentsAndTheListsShowThemWhere
             ASSERT_EQ(a.run(cfg).exit_code, 0);
             EXPECT_EQ(a.file("AREA/FILES.BBS"), m.expected);
             EXPECT_EQ(a.findings(),
-                      joined({unseen, not_adopted_dash, not_adopted_at, wrote_listing}, list_findings(lp)));
-            expect_lists(a, lp);
+                      joined({unseen, not_adopted_dash, not_adopted_at, wrote_listing}, list_findings(lp, true)));
+            expect_lists(a, lp, true);
         }
     }
 }

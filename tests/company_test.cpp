@@ -80,33 +80,33 @@ TEST(Company, OverlappingRunsLeaveTheListingOneRunLeaves)
 // A BBS writes to the listing at any moment of a WRITE pass: an upload's line added by
 // opening the listing, appending and closing it at once, or written by a BBS that holds
 // the listing open for appending while it asks the caller for the description. The line
-// is never lost: it is carried over to the new listing, or the listing is left as it was
-// for the next run.
+// is never lost: the copy has it, or it is carried over to the new listing above the
+// adopted entries, or, written to the listing the swap replaced, added to the new one at
+// the end of the run; or the listing is left as it was for the next run.
 TEST(Company, AWriterAtAnyMomentOfAWritePassLosesNothing)
 {
-    const std::string for_next = " was left as it was; the next run takes it.";
-    const std::string held = "! A\\FILES.BBS is open for writing in another program and" + for_next;
-    const std::string opened = "! A\\FILES.BBS was opened for writing while it was being replaced and" + for_next;
-    enum outcome { copied, carried, left };
+    const std::string held = "! A\\FILES.BBS is open for writing in another program and was left as it was; the next "
+                             "run takes it.";
+    enum outcome { taken, late, left };
     struct {
         const char* moment;
-        int hold_ms;          // how long the writer holds the listing open
-        outcome got;          // the line copied or carried over to the new listing, or the listing left
-        std::string message;  // the one "! " line, if any
+        int hold_ms;  // how long the writer holds the listing open
+        outcome got;  // the line taken into the new listing, added to it later, or the listing left
     } cases[] = {
-        {"read:2:1", 0, copied, ""},  // appended while the copy reads: the copy has it
-        {"sync", 0, carried, ""},     // after the copy: carried over
-        {"lease", 0, carried, ""},    // just before the check
-        {"rename", 0, left, opened},  // between the check and the swap: the writer waits
-        {"read:2:1", 100, carried, ""},  // open across the check for a moment: waited for
-        {"lease", 100, carried, ""},
-        {"sync", 3000, left, held},  // open for longer than the pass waits
-        {"rename", 100, left, opened},
+        {"read:2:1", 0, taken},  // appended while the copy reads: the copy has it
+        {"sync", 0, taken},      // after the copy: carried over
+        {"lease", 0, taken},     // just before the check
+        {"rename", 0, late},     // between the check and the swap: the writer waits, then writes to the old listing
+        {"swapped", 0, taken},   // just after the swap: written to the new listing
+        {"read:2:1", 100, taken},  // open across the check: the area is tried again at the end of the run
+        {"lease", 100, taken},
+        {"sync", 3000, left},  // open for longer than the end of the run waits
+        {"rename", 100, late},
     };
     auto expected = [&](const sample_area& a, outcome got) {
         std::string with_upload = a.new_listing;
         with_upload.insert(with_upload.find("NEW.ZIP"), upload);
-        return got == copied ? with_upload : (got == carried ? a.new_listing : a.old_listing) + upload;
+        return got == taken ? with_upload : (got == late ? a.new_listing : a.old_listing) + upload;
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.moment) + ", held " + std::to_string(c.hold_ms) + " ms");
@@ -120,16 +120,19 @@ TEST(Company, AWriterAtAnyMomentOfAWritePassLosesNothing)
             opt.env.push_back("MOMENT_HOLD_MS=" + std::to_string(c.hold_ms));
         ASSERT_EQ(run_zorvane(t.path, {}, opt).exit_code, 0);
 
-        EXPECT_EQ(read_file(listing), expected(a, c.got));
-        EXPECT_FALSE(file_exists(t / "A/ZORVANE.$$$"));
-        EXPECT_EQ(logged(t, "ZORVANE", "!"),
-                  c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+        std::string got = read_file(listing);
+        // Written just after the swap, the line follows the adopted entry.
+        EXPECT_EQ(got, c.got == taken && std::string(c.moment) == "swapped" ? a.new_listing + upload
+                                                                             : expected(a, c.got));
+        EXPECT_EQ(names_in(t / "A").size(), a.files.size() + 2);  // the files, the listing and UPLOAD.ZIP
+        EXPECT_EQ(logged(t, "ZORVANE", "!"), c.got == left ? std::vector<std::string>{held} : std::vector<std::string>{});
         EXPECT_EQ(logged(t, "ZORVANE", "#").size(), c.got == left ? 0u : 1u);
+        EXPECT_EQ(logged(t, "ZORVANE", "~ Added to A\\FILES.BBS").size(), c.got == late ? 1u : 0u);
         expect_files_stay(t, a);
 
         // The next run keeps the upload's line, once.
         ASSERT_EQ(run_zorvane(t.path).exit_code, 0);
-        EXPECT_EQ(read_file(listing), expected(a, c.got == left ? copied : c.got));
+        EXPECT_EQ(read_file(listing), c.got == left ? expected(a, taken) : got);
     }
 }
 
@@ -219,12 +222,7 @@ TEST(Company, AnUploadAtAnyMomentOfThePassKeepsItsLine)
             ASSERT_EQ(run_zorvane(t.path, {}, opt).exit_code, 0);
             EXPECT_TRUE(logged(t, "ZORVANE", "* Missing file: UPLOAD.ZIP").empty());
             EXPECT_TRUE(logged(t, "ZORVANE", "+ Adopted file: UPLOAD.ZIP").empty());
-            // Only a WRITE pass that the upload's line meets at its swap leaves the listing.
-            std::vector<std::string> left;
-            if (*mode && std::string(moment) == "rename")
-                left = {"! A\\FILES.BBS was opened for writing while it was being replaced and was left as it "
-                        "was; the next run takes it."};
-            EXPECT_EQ(logged(t, "ZORVANE", "!"), left);
+            EXPECT_TRUE(logged(t, "ZORVANE", "!").empty());
 
             // After the next run the new listing names the upload once, by its line.
             ASSERT_EQ(run_zorvane(t.path).exit_code, 0);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <vector>
 
 // A temporary directory, removed with everything in it at the end of the test.
 struct temp_dir {
@@ -23,6 +24,8 @@ std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
 void make_dir(const std::string& path);
 void set_mtime(const std::string& path, std::time_t mtime);
+// The names in a directory, hidden ones too, in byte order.
+std::vector<std::string> names_in(const std::string& dir);
 
 // Local midnight plus noon of a calendar date, a safe time within that day.
 std::time_t local_noon(int year, int month, int day);

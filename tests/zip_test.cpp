@@ -36,18 +36,6 @@ std::string list_text(size_t size)
     return text;
 }
 
-std::vector<std::string> names_in(const std::string& dir)
-{
-    std::vector<std::string> names;
-    std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), ::closedir);
-    while (const dirent* e = d ? ::readdir(d.get()) : nullptr) {
-        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-            names.push_back(e->d_name);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Writes `pieces` as the entry `name` of the archive at `target`; returns the commit's outcome.
 int write_zip(const std::string& target, const std::string& name, const std::vector<std::string>& pieces)
 {

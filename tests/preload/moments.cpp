@@ -8,7 +8,8 @@
 //                  rename; "lease": the first lease the program takes; "readdir": its
 //                  first read of a directory; "read:O:R": the R-th read from the O-th
 //                  opening of MOMENT_FILE (both counted from 1). The writer acts just
-//                  before the program's own call.
+//                  before the program's own call; at "swapped", just after the first
+//                  swap of two files that the program makes.
 //   MOMENT_FILE    the file the writer writes to, created if it is absent
 //   MOMENT_TEXT    the bytes it writes
 //   MOMENT_PLACE   how: "end" (the default) appends them; "start" puts them at the start,
@@ -22,7 +23,12 @@
 //                  that asks the caller for a description meanwhile
 //   MOMENT_DONE    a file the writer makes once it is done
 //   MOMENT_FAIL    "read:O:R": that read fails with EIO
-//   MOMENT_TRACE   a file that gets "fsync PATH" and "rename FROM TO" for each such call
+//   MOMENT_TRACE   a file that gets "fsync PATH", "lease PATH" (a lease taken) and
+//                  "rename FROM TO" for each such call
+//   MOMENT_ALSO_AT a second writer, which appends MOMENT_ALSO_TEXT to MOMENT_FILE at
+//                  that moment, as a second BBS node does
+//   MOMENT_NO_LEASE  the program can take no lease (EINVAL), as on a file system
+//                  without leases
 //
 // The writer is a process of its own, as a BBS is: it may have to wait in its open for
 // a lease the program holds. The program goes on once the writer is done, has the file
@@ -54,7 +60,8 @@ namespace {
 // not a list's temporary file, whose name begins with a dot.
 const char temp_suffix[] = ".$$$";
 bool acted = false;
-pid_t writer = 0;  // the writer process, waited for when the program ends
+bool also_acted = false;
+pid_t writers[2] = {0, 0};  // the writer processes, waited for when the program ends
 
 bool ends_with_temp(const std::string& path)
 {
@@ -120,17 +127,18 @@ struct writer_job {
     std::string old;  // room for the file's bytes, where the writer reads them
 };
 
-writer_job job_of(const char* file, const char* text)
+// The writer's job; a `plain` one, the second writer's, only appends its text.
+writer_job job_of(const char* file, const char* text, bool plain)
 {
     writer_job j;
     j.path = file;
     j.text = text;
-    j.place = env_or("MOMENT_PLACE", "end");
-    if (const char* upload = std::getenv("MOMENT_UPLOAD"))
+    j.place = plain ? "end" : env_or("MOMENT_PLACE", "end");
+    if (const char* upload = std::getenv("MOMENT_UPLOAD"); upload != nullptr && !plain)
         j.upload = dir_of(j.path) + "/" + upload;
-    j.done = env_or("MOMENT_DONE", "");
+    j.done = plain ? "" : env_or("MOMENT_DONE", "");
     j.replacement = dir_of(j.path) + "/.moments-replacement";
-    j.hold_ms = std::atol(env_or("MOMENT_HOLD_MS", "0"));
+    j.hold_ms = plain ? 0 : std::atol(env_or("MOMENT_HOLD_MS", "0"));
     j.old.assign(j.text.size() + (16 << 20), '\0');
     return j;
 }
@@ -218,14 +226,14 @@ bool a_lease_is_broken()
     return false;
 }
 
-// Starts the writer and waits until the program may go on.
-void act()
+// Starts a writer, the second one where `also`, and waits until the program may go on.
+void act(bool also)
 {
     const char* file = std::getenv("MOMENT_FILE");
-    const char* text = std::getenv("MOMENT_TEXT");
+    const char* text = std::getenv(also ? "MOMENT_ALSO_TEXT" : "MOMENT_TEXT");
     if (file == nullptr || text == nullptr)
         return;
-    writer_job job = job_of(file, text);
+    writer_job job = job_of(file, text, also);
     real_close(-1);  // resolved now, not in the writer
     real_rename("", "");
     int pipe_fds[2];
@@ -246,7 +254,7 @@ void act()
         write_as_asked(job, pipe_fds[1]);
         ::_exit(0);
     }
-    writer = pid;
+    writers[also ? 1 : 0] = pid;
     real_close(null);
     real_close(pipe_fds[1]);
     for (int waited = 0; pid > 0 && waited < 5000; ++waited) {
@@ -261,8 +269,10 @@ void act()
 // what both left.
 __attribute__((destructor)) void wait_for_writer()
 {
-    if (writer > 0)
-        ::waitpid(writer, nullptr, 0);
+    for (pid_t writer : writers) {
+        if (writer > 0)
+            ::waitpid(writer, nullptr, 0);
+    }
 }
 
 // Writes a trace line by the real calls, in the program's own process: the trace file
@@ -281,14 +291,19 @@ void trace(const std::string& event)
     real_close(fd);
 }
 
-// Acts, once, when `moment` is the one asked for.
+// Acts, once for each writer, when `moment` is the one asked for.
 void at(const char* moment)
 {
     const char* wanted = std::getenv("MOMENT_AT");
-    if (acted || wanted == nullptr || std::strcmp(wanted, moment) != 0)
-        return;
-    acted = true;
-    act();
+    const char* also = std::getenv("MOMENT_ALSO_AT");
+    if (!acted && wanted != nullptr && std::strcmp(wanted, moment) == 0) {
+        acted = true;
+        act(false);
+    }
+    if (!also_acted && also != nullptr && std::strcmp(also, moment) == 0) {
+        also_acted = true;
+        act(true);
+    }
 }
 
 std::string path_of_fd(int fd)
@@ -361,7 +376,7 @@ bool before_read(int fd)
     static const reading fail_at = reading_named("MOMENT_FAIL");
     if (!acted && is(act_at)) {
         acted = true;
-        act();  // not under the lock: the writer's wait may take a while
+        act(false);  // not under the lock: the writer's wait may take a while
     }
     return is(fail_at);
 }
@@ -375,9 +390,16 @@ mode_t mode_arg(int flags, va_list ap)
 
 int on_fcntl(int fd, int cmd, long arg)
 {
-    if (cmd == F_SETLEASE && arg == F_RDLCK)
+    if (cmd == F_SETLEASE && arg == F_RDLCK) {
         at("lease");
+        if (std::getenv("MOMENT_NO_LEASE") != nullptr) {
+            errno = EINVAL;
+            return -1;
+        }
+    }
     int r = real_fcntl(fd, cmd, arg);
+    if (cmd == F_SETLEASE && arg == F_RDLCK && r == 0)
+        trace("lease " + path_of_fd(fd));
     if (cmd == F_SETLEASE) {
         std::lock_guard<std::mutex> hold(leases_lock);
         if (r == 0 && arg == F_RDLCK)
@@ -496,6 +518,12 @@ int renameat2(int from_dir, const char* from, int to_dir, const char* to, unsign
 {
     before_rename(from, to);
     static auto real = next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
-    return real(from_dir, from, to_dir, to, flags);
+    int r = real(from_dir, from, to_dir, to, flags);
+    if (r == 0 && (flags & RENAME_EXCHANGE) != 0) {
+        int err = errno;
+        at("swapped");
+        errno = err;
+    }
+    return r;
 }
 }

@@ -48,16 +48,6 @@ bool is_header(const std::string& line)
            line.find_first_not_of("0123456789", at) == at + 4 && line.compare(at + 4, 5, " ----") == 0;
 }
 
-std::vector<std::string> names_in(const std::string& dir)
-{
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const fs::directory_entry& d : fs::directory_iterator(dir, ec))
-        names.push_back(d.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 std::string counted(std::uint64_t n, const std::string& what)
 {
     return grouped(n) + " " + what + (n == 1 ? "" : "s");

@@ -1,0 +1,84 @@
+#include "listing/compose.h"
+
+#include <algorithm>
+
+#include "dos/path.h"
+#include "listing/name_field.h"
+
+namespace {
+
+// The DOS names that the lines of `text` name, upper case.
+std::vector<std::string> names_in(std::string_view text)
+{
+    std::vector<std::string> names;
+    while (!text.empty()) {
+        size_t nl = text.find('\n');
+        std::string_view line = text.substr(0, nl);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        listing_line l = classify_line(line);
+        if (l.kind == line_kind::named)
+            names.push_back(dos_upper(l.name));
+        text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+    }
+    return names;
+}
+
+std::string without_cr(std::string_view text)
+{
+    std::string out;
+    std::copy_if(text.begin(), text.end(), std::back_inserter(out), [](char c) { return c != '\r'; });
+    return out;
+}
+
+void write_adoptions(run_state& run, const listing_parts& parts, const std::vector<std::string>& listed,
+                     text_out& fp_out, area_summary* sum)
+{
+    for (const adoption& a : parts.adoptions) {
+        // The BBS listed it since the copy: its line is in the listing.
+        if (std::find(listed.begin(), listed.end(), a.name) != listed.end())
+            continue;
+        switch (a.what) {
+        case adoption::kind::unnamable:
+            log_line(run.log, "+ Not adopted, since a listing line cannot begin with its name: %s\n", {a.name});
+            break;
+        case adoption::kind::reported:
+            log_line(run.log, "+ No Adoption: %s would have been adopted\n", {a.name});
+            break;
+        case adoption::kind::adopted:
+            text_write(fp_out, a.written);
+            if (sum != nullptr)
+                note_adopted(*sum, a.file, a.written);
+            log_line(run.log, "+ Adopted file: %s\n", {a.name});
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+void compose_listing(run_state& run, const listing_parts& parts, std::string_view added, bool keep_open,
+                     text_out& fp_out, area_summary* sum)
+{
+    size_t last_end = added.rfind('\n');
+    size_t whole = last_end == std::string_view::npos ? 0 : last_end + 1;
+    std::string_view lines = added.substr(0, whole);
+    std::string_view open = added.substr(whole);
+    std::string ended;
+    if (!keep_open && !open.empty()) {
+        ended = without_cr(open) + "\r\n";
+        open = {};
+    }
+    std::vector<std::string> listed = names_in(added);
+    if (!parts.staff) {
+        text_write_bytes(fp_out, lines);
+        text_write_bytes(fp_out, ended);
+        write_adoptions(run, parts, listed, fp_out, sum);
+    } else {
+        write_adoptions(run, parts, listed, fp_out, sum);
+        text_write_bytes(fp_out, parts.below);
+        text_write_bytes(fp_out, lines);
+        text_write_bytes(fp_out, ended);
+    }
+    text_write_bytes(fp_out, open);
+}

@@ -1,0 +1,55 @@
+// The new listing in its parts. The copy writes what it keeps of the listing up to its
+// first line beginning with '@'; what it keeps from there on, the listing's last line
+// where that has no line end yet, and the entries the pass adopts wait, so that they
+// are put together once the pass knows what the BBS added meanwhile:
+//
+//   the lines the copy kept above the first '@' line
+//   the lines the BBS added since the copy       (where the listing has no '@' line)
+//   the adopted entries
+//   the lines from the first '@' line on, then the lines the BBS added
+//   a last line that its writer has not finished: without a line end
+//
+// So an adopted entry is shown to callers, a line the BBS adds stays with the entry it
+// carries on, and a line its writer is still writing stays one line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/run_state.h"
+#include "dos/text_file.h"
+#include "listing/summary.h"
+
+// What the pass found of a file the listing does not name.
+struct adoption {
+    enum class kind : std::uint8_t {
+        adopted,    // its entry is `written`
+        reported,   // ADOPT is off: it is only reported
+        unnamable,  // a line beginning with its name would be a comment line
+    };
+    kind what = kind::adopted;
+    std::uint32_t file = 0;  // in the directory list
+    std::string name;        // its DOS name
+    std::string written;     // its entry: the name, at least one blank, the description, each line ended by "\n"
+};
+
+struct listing_parts {
+    bool staff = false;     // a line beginning with '@' was kept: `below` begins with it
+    std::string below;      // the lines kept from there on, each ended by CR LF
+    bool open_end = false;  // the listing's last line, which has no line end, is kept
+    std::int64_t open_at = 0;  // where that line begins in the listing
+    std::string open_line;     // that line as the copy read it, without its CRs
+    std::vector<adoption> adoptions;  // in the order of the directory list
+};
+
+// Writes the new listing's parts that wait to `fp_out`, after the lines the copy wrote.
+// `added` is what the listing holds from the beginning of its open last line on (from
+// the end of what the copy read where there is none): that line as the listing holds
+// it now and the lines the BBS appended. Its last line stays without a line end where
+// `keep_open` (a writer was at work on the listing), and is ended otherwise. A file that
+// a line of `added` names is not adopted. Each adoption is logged, and each adopted
+// entry noted in the summary.
+void compose_listing(run_state& run, const listing_parts& parts, std::string_view added, bool keep_open,
+                     text_out& fp_out, area_summary* sum);
