@@ -376,7 +376,7 @@ TEST(BbsListing, AnAdoptedFileShowsInTheListsAsTheDirectorySpellsIt)
     write_file(a.t / "AREA/README.TXT", std::string(812, 'x'), old_day);
     write_file(a.t / "AREA/Newtool.zip", std::string(11, 'x'), new_day);
     ASSERT_EQ(a.run("WRITE\nADOPT\nALLFILES ALL.TXT\nNEWFILES 7 NEW.HTM\n" + cfg_area).exit_code, 0);
-    EXPECT_EQ(a.file("AREA/FILES.BBS"), crlf(uploads + adopted));
+    EXPECT_EQ(a.file("AREA/FILES.BBS"), crlf(uploads + adopted_entry));
     EXPECT_EQ(lines_with(a.findings(), "+ "), std::vector<std::string>{adoption_done});
     EXPECT_EQ(a.list("ALL.TXT"), crlf(std::string(made_fixed_text) +
                                       "\n"

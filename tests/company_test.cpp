@@ -2,6 +2,7 @@
 // areas, and the BBS adds lines to the listings at any hour. Whatever they do and
 // whenever they do it, no listing and no line of one is lost.
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <pwd.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -405,27 +406,60 @@ TEST(Company, AListingTheBbsStartsAtTheRenameIsNotReplaced)
               }));
 }
 
+// The new listing, with what the pass took over from the listing under its lease, is
+// on the disk before it takes the listing's name, and the directory after.
 TEST(Company, TheNewListingIsOnTheDiskBeforeItsRenameAndTheRenameAfter)
 {
-    temp_dir t;
-    sample_area a = make_area(t, "A", 30, "kept");
-    write_config(t, "ZORVANE", "WRITE\nDIR 30 A\n");
-    run_options opt;
-    opt.env = {"LD_PRELOAD=" ZORVANE_MOMENTS, "MOMENT_TRACE=" + (t / "calls")};
-    ASSERT_EQ(run_zorvane(t.path, {}, opt).exit_code, 0);
-    ASSERT_EQ(read_file(t / "A/FILES.BBS"), a.new_listing);
+    struct {
+        bool listing;       // the area has a listing before the run
+        const char* added;  // what a BBS appends as the pass takes its lease, or nothing
+    } cases[] = {{true, nullptr}, {true, "ADDED.ZIP  appended as the lease was taken\r\n"}, {false, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.listing ? "a listing" : "no listing") + (c.added ? ", lines added" : ""));
+        temp_dir t;
+        sample_area a = make_area(t, "A", 30, "kept");
+        if (!c.listing)
+            std::remove((t / "A/FILES.BBS").c_str());
+        write_config(t, "ZORVANE", "WRITE\nDIR 30 A\n");
+        run_options opt;
+        if (c.added != nullptr)
+            opt = at_moment("lease", t / "A/FILES.BBS", c.added);
+        opt.env.push_back("LD_PRELOAD=" ZORVANE_MOMENTS);
+        opt.env.push_back("MOMENT_TRACE=" + (t / "calls"));
+        ASSERT_EQ(run_zorvane(t.path, {}, opt).exit_code, 0);
+        ASSERT_NE(read_file(t / "A/FILES.BBS").find("NEW.ZIP"), std::string::npos);
+        if (c.added != nullptr) {
+            ASSERT_NE(read_file(t / "A/FILES.BBS").find(c.added), std::string::npos);
+        }
 
-    std::vector<std::string> calls = split_lines(read_file(t / "calls"));
-    auto at = [&](const std::string& call) {
-        return std::find(calls.begin(), calls.end(), call) - calls.begin();
-    };
-    auto synced_temp = at("fsync " + (t / "A/ZORVANE.$$$"));
-    auto renamed = at("rename ZORVANE.$$$ FILES.BBS");
-    auto synced_dir = at("fsync " + (t / "A"));
-    ASSERT_LT(renamed, static_cast<long>(calls.size())) << read_file(t / "calls");
-    EXPECT_LT(synced_temp, renamed) << read_file(t / "calls");
-    EXPECT_LT(renamed, synced_dir) << read_file(t / "calls");
-    EXPECT_LT(synced_dir, static_cast<long>(calls.size())) << read_file(t / "calls");
+        const std::string trace = read_file(t / "calls");
+        std::vector<std::string> calls = split_lines(trace);
+        auto first = [&](const std::string& call) {
+            auto at = std::find_if(calls.begin(), calls.end(), [&](const std::string& l) { return l.rfind(call, 0) == 0; });
+            return static_cast<long>(at - calls.begin());
+        };
+        auto last = [&](const std::string& call) {
+            long at = static_cast<long>(calls.size());
+            for (long i = 0; i < static_cast<long>(calls.size()); ++i) {
+                if (calls[static_cast<size_t>(i)].rfind(call, 0) == 0)
+                    at = i;
+            }
+            return at;
+        };
+        long n = static_cast<long>(calls.size());
+        // The swap: as the new listing's own rename where there was no listing, else the
+        // rename that gives the new listing the kept name, then the exchange.
+        long swap = c.listing ? first("rename .ZORVANE.$$$.") : first("rename ZORVANE.$$$ FILES.BBS");
+        long synced_temp = last("fsync " + (t / "A/ZORVANE.$$$"));
+        long synced_dir = last("fsync " + (t / "A"));
+        ASSERT_LT(swap, n) << trace;
+        EXPECT_LT(synced_temp, swap) << trace;
+        EXPECT_LT(swap, synced_dir) << trace;
+        EXPECT_LT(synced_dir, n) << trace;
+        if (c.added != nullptr) {
+            EXPECT_LT(first("lease " + (t / "A/FILES.BBS")), synced_temp) << trace;
+        }
+    }
 }
 
 TEST(Company, TheNewListingKeepsTheListingsOwnerGroupAndMode)
@@ -475,9 +509,167 @@ TEST(Company, ARunThatCannotKeepTheOwnerSaysSo)
     ASSERT_EQ(::stat((t / "A/FILES.NEW").c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, pw->pw_uid);
     EXPECT_EQ(st.st_mode & 07777, 0664u);  // what can be kept is kept
+    const group* gr = ::getgrgid(st.st_gid);
+    ASSERT_NE(gr, nullptr);
     EXPECT_EQ(logged(t, "ZORVANE", "!"),
-              std::vector<std::string>{"! The new listing A\\FILES.NEW belongs to user " +
-                                       std::to_string(st.st_uid) + ", group " + std::to_string(st.st_gid) +
-                                       ", not to user 0, group 0 as A\\FILES.BBS does: only root can keep a "
+              std::vector<std::string>{"! The new listing A\\FILES.NEW belongs to user " + std::string(pw->pw_name) +
+                                       ", group " + gr->gr_name +
+                                       ", not to user root, group root as A\\FILES.BBS does: only root can keep a "
                                        "listing's owner."});
+}
+
+namespace {
+
+// A BBS that holds the listing open as it writes a line in two pieces: `first` as soon
+// as the upload is in, `rest` `after_ms` later, when the caller has typed it. A process
+// of its own, as a BBS is: the test's, beside the program's.
+struct slow_writer {
+    int fd = -1;
+    std::thread later;
+
+    // An editor that saves in place (`anew`) empties the file first.
+    slow_writer(const std::string& listing, const std::string& first, const std::string& rest, int after_ms,
+                bool anew = false)
+    {
+        fd = ::open(listing.c_str(), O_WRONLY | O_CLOEXEC | (anew ? O_CREAT | O_TRUNC : O_APPEND), 0644);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(::write(fd, first.data(), first.size()), static_cast<ssize_t>(first.size()));
+        later = std::thread([this, rest, after_ms] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(after_ms));
+            EXPECT_EQ(::write(fd, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+            ::close(fd);
+        });
+    }
+    ~slow_writer() { later.join(); }
+};
+
+const std::string newtool = "NEWTOOL.ZIP   ";
+const std::string newtool_desc = "Great tool for DOS, version 2\r\n";
+
+}  // namespace
+
+// A BBS writes an upload's name as soon as the file is in and its description once the
+// caller has typed it, into the listing it holds open. A WRITE run in between leaves the
+// line open where the lease shows a writer at work, so that the description joins it, and
+// puts the adopted entries above it; a last line without a line end that no program is
+// writing is ended, as ever.
+TEST(Company, ALineItsWriterHasNotFinishedStaysOneLine)
+{
+    const std::string line = newtool + newtool_desc;
+    const std::string held = "! A\\FILES.BBS is open for writing in another program and was left as it was; the next "
+                             "run takes it.";
+    struct {
+        const char* how;
+        int writes_after_ms;  // the writer in the test writes the rest this much later; 0: it does not hold the listing
+        const char* moment;   // or the moments library writes it then
+        bool write;
+        std::string after;    // what the listing ends in after the run
+        bool left;            // the listing is left for the next run
+    } cases[] = {
+        {"held across the pass", 300, nullptr, true, line + "NEW.ZIP       Description missing\r\n", false},
+        {"held past the end of the run", 2500, nullptr, true, line, true},
+        {"written between the copy and the check", 0, "lease", true, line + "NEW.ZIP       Description missing\r\n",
+         false},
+        // No program writes to the listing: its last line is ended, as any line is.
+        {"never finished", 0, nullptr, true, newtool + "\r\nNEW.ZIP       Description missing\r\n", false},
+        {"never finished, without WRITE", 0, nullptr, false, newtool + "\r\nNEW.ZIP       Description missing\r\n",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        temp_dir t;
+        sample_area a = make_area(t, "A", 30, "kept");
+        write_file(t / "A/NEWTOOL.ZIP", "a new tool", recent);
+        const std::string listing = t / "A/FILES.BBS";
+        write_config(t, "ZORVANE", std::string(c.write ? "WRITE\n" : "") + "NODUPE\nDIR 30 A\n");
+        run_options opt;
+        if (c.moment != nullptr)
+            opt = at_moment(c.moment, listing, newtool_desc);
+        std::unique_ptr<slow_writer> writer;
+        if (c.writes_after_ms > 0)
+            writer = std::make_unique<slow_writer>(listing, newtool, newtool_desc, c.writes_after_ms);
+        else
+            write_file(listing, a.old_listing + newtool);
+        ASSERT_EQ(run_zorvane(t.path, {}, opt).exit_code, 0);
+        writer.reset();
+
+        std::string got = read_file(c.write ? listing : t / "A/FILES.NEW");
+        if (c.left) {
+            EXPECT_EQ(got, a.old_listing + line);
+            EXPECT_EQ(logged(t, "ZORVANE", "!"), std::vector<std::string>{held});
+        } else {
+            std::string kept = a.new_listing.substr(0, a.new_listing.find("NEW.ZIP"));
+            EXPECT_EQ(got, kept + c.after);
+            EXPECT_TRUE(logged(t, "ZORVANE", "!").empty());
+        }
+        EXPECT_TRUE(logged(t, "ZORVANE", "+ Adopted file: NEWTOOL.ZIP").empty());
+        // The next run keeps the line whole.
+        if (c.write) {
+            ASSERT_EQ(run_zorvane(t.path).exit_code, 0);
+            EXPECT_NE(read_file(listing).find(c.left ? line : c.after), std::string::npos);
+        }
+    }
+}
+
+// An editor saves the listing in place: it empties it, writes its first 4 KiB, and the
+// rest a moment later. A WRITE run that reads the listing in between is not misled into
+// taking the rest for lines appended: it works the listing whole once the save is done,
+// and adopts no file that the rest names.
+TEST(Company, AListingAnEditorSavesInPlaceIsNeverCut)
+{
+    temp_dir t;
+    std::string listing;
+    for (int i = 0; i < 300; ++i) {
+        std::string name = "F" + std::to_string(i) + ".ZIP";
+        listing += name + "  the description of file " + std::to_string(i) + ", as the sysop wrote it\r\n";
+        write_file(t / ("A/" + name), "x", recent);
+    }
+    write_file(t / "A/NEW.ZIP", "x", recent);
+    const size_t block = 4096;
+    ASSERT_NE(listing[block - 1], '\n');  // the first block ends inside a line
+    write_config(t, "ZORVANE", "WRITE\nNODUPE\nDIR 30 A\n");
+    write_file(t / "A/FILES.BBS", listing);
+    {
+        slow_writer editor(t / "A/FILES.BBS", listing.substr(0, block), listing.substr(block), 300, true);
+        ASSERT_EQ(run_zorvane(t.path).exit_code, 0);
+    }
+    EXPECT_EQ(read_file(t / "A/FILES.BBS"), listing + "NEW.ZIP       Description missing\r\n");
+    EXPECT_EQ(logged(t, "ZORVANE", "+"), std::vector<std::string>{"+ Adopted file: NEW.ZIP"});
+    EXPECT_TRUE(logged(t, "ZORVANE", "*").empty());
+    EXPECT_TRUE(logged(t, "ZORVANE", "!").empty());
+}
+
+// Lines the BBS appends during the pass stay with the entry they carry on: above the
+// adopted entries, which go above a section for the staff, so that callers see them.
+TEST(Company, LinesTheBbsAddsDuringThePassStayWithTheirEntry)
+{
+    const std::string more = "              more about the upload\r\n";
+    const std::string staff = "@ For the sysop only\r\nSYSOP.ZIP  the sysop's tools\r\n";
+    const std::string adopted = "NEW.ZIP       Description missing\r\n";
+    struct {
+        const char* how;
+        std::string end;    // the listing's end before the run
+        std::string added;  // what the BBS appends as the pass takes its lease
+        std::string after;  // the listing's end after the run
+    } cases[] = {
+        {"a continuation line", upload, more, upload + more + adopted},
+        {"an upload and its continuation line", "", upload + more, upload + more + adopted},
+        {"below a section for the staff", staff, upload + more, adopted + staff + upload + more},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        temp_dir t;
+        sample_area a = make_area(t, "A", 30, "kept");
+        write_file(t / "A/UPLOAD.ZIP", "x", recent);
+        if (c.end == staff)
+            write_file(t / "A/SYSOP.ZIP", "x", recent);
+        write_file(t / "A/FILES.BBS", a.old_listing + c.end);
+        write_config(t, "ZORVANE", "WRITE\nNODUPE\nDIR 30 A\n");
+        ASSERT_EQ(run_zorvane(t.path, {}, at_moment("lease", t / "A/FILES.BBS", c.added)).exit_code, 0);
+        std::string kept = a.new_listing.substr(0, a.new_listing.find(adopted));
+        std::string got = read_file(t / "A/FILES.BBS");
+        EXPECT_EQ(got.substr(std::min(got.size(), kept.size())), c.after);
+        EXPECT_EQ(got.substr(0, kept.size()), kept);
+        EXPECT_TRUE(logged(t, "ZORVANE", "!").empty());
+    }
 }
