@@ -280,6 +280,19 @@ std::int64_t text_append_from(text_out& out, int fd, std::int64_t offset)
     return appended;
 }
 
+int text_reserve(text_out& out, std::int64_t n)
+{
+    flush(out);
+    struct stat st;
+    if (out.err != 0 || n <= 0)
+        return out.err;
+    if (::fstat(out.fd.fd, &st) != 0)
+        return errno;
+    if (::fallocate(out.fd.fd, FALLOC_FL_KEEP_SIZE, st.st_size, n) == 0)
+        return 0;
+    return errno == EOPNOTSUPP || errno == ENOSYS ? 0 : errno;
+}
+
 void text_write_bytes(text_out& out, std::string_view bytes)
 {
     if (out.buf.size() + bytes.size() < chunk_size) {

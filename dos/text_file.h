@@ -86,6 +86,12 @@ void text_write_line(text_out& out, std::string_view line);
 // Returns the number of bytes appended.
 std::int64_t text_append_from(text_out& out, int fd, std::int64_t offset);
 
+// Makes room on the disk for `n` bytes more at the end of the file, so that writing
+// them does not find the disk full half-way: a line cut there would stay so. Returns 0,
+// or the host's error number (ENOSPC where there is no room). A file system that cannot
+// make room ahead is asked for none.
+int text_reserve(text_out& out, std::int64_t n);
+
 // Writes bytes as they are: text whose line ends are CR LF already.
 void text_write_bytes(text_out& out, std::string_view bytes);
 

@@ -47,6 +47,8 @@ bool add_to_listing(run_state& run, const folder& dir, const pass_paths& p, int 
     int err = !folder_has_file(dir, p.listfile) || folder_is_link(dir, p.listfile)
                   ? ENOENT
                   : text_open_write(folder_path(dir, p.listfile), open_mode::append, out);
+    if (err == 0)
+        err = text_reserve(out, st.size - held);
     if (err == 0) {
         text_append_from(out, fd, held);
         err = text_sync(out);
@@ -77,7 +79,9 @@ bool put_back(run_state& run, folder& dir, const pass_paths& p, const std::strin
         return false;
     }
     if (int err = folder_exchange(dir, name, p.listfile); err != 0) {
-        log_line(run.log, "! Unable to put back in place the listing %s held before the pass: %s. It waits as %s.\n",
+        log_line(run.log,
+                 "! Unable to put back in place the file another program renamed over %s during a pass: %s. It waits "
+                 "as %s.\n",
                  {p.filename, dos_error_text(err), p.list_dir + name});
         return false;
     }

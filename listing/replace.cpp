@@ -160,8 +160,8 @@ replacement undo(run_state& run, folder& dir, const pass_paths& p, const std::st
 {
     if (int err = folder_exchange(dir, kept, p.listfile); err != 0) {
         log_line(run.log,
-                 "! Unable to put back in place the listing %s held before the pass: %s. It waits as %s; the next "
-                 "run puts it back.\n",
+                 "! Unable to put back in place the file another program renamed over %s during the pass: %s. It "
+                 "waits as %s, to be put back at the end of the run.\n",
                  {p.filename, dos_error_text(err), p.list_dir + kept});
         replacement r;
         r.done = true;

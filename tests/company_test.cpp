@@ -673,3 +673,87 @@ TEST(Company, LinesTheBbsAddsDuringThePassStayWithTheirEntry)
         EXPECT_TRUE(logged(t, "ZORVANE", "!").empty());
     }
 }
+
+// Every way out of the swap keeps what a BBS wrote: where the swap is undone for a file
+// an editor renamed over the listing while a second node wrote to the new listing;
+// where the file system cannot swap, or give a file a second name; where no lease can
+// be had, and the disk is full as the lines written meanwhile are added; where putting
+// the editor's file back fails at first.
+TEST(Company, EveryWayOutOfTheSwapKeepsWhatAWriterWrote)
+{
+    if (!file_exists(strace))
+        GTEST_SKIP() << "needs strace";
+    const std::string header = "  ---- edited by the sysop ----\r\n";
+    const std::string replaced = "! A\\FILES.BBS was replaced by another file during the pass and was left as it was; "
+                                 "the next run takes it.";
+    const std::string opened = "! A\\FILES.BBS was opened for writing while it was being replaced and was left as it "
+                               "was; the next run takes it.";
+    enum after { new_and_upload, edited_and_upload, old_and_upload, new_listing };
+    struct {
+        const char* how;
+        std::vector<std::string> env;     // the moments library's
+        std::vector<std::string> inject;  // strace's faults
+        after got;                        // the listing after the run; the next run adds the upload to a new listing
+        std::vector<std::string> said;    // the "! " lines, each by its beginning
+    } cases[] = {
+        {"undone while a second node writes",
+         {"MOMENT_AT=rename", "MOMENT_PLACE=replace", "MOMENT_TEXT=" + header, "MOMENT_ALSO_AT=swapped",
+          "MOMENT_ALSO_TEXT=" + upload},
+         {},
+         edited_and_upload,
+         {replaced}},
+        {"no swap", {"MOMENT_AT=rename", "MOMENT_TEXT=" + upload}, {"renameat2:error=EINVAL"}, new_and_upload, {}},
+        {"no swap and no second name, a writer in its open",
+         {"MOMENT_AT=rename", "MOMENT_TEXT=" + upload},
+         {"renameat2:error=EINVAL:when=2", "linkat:error=EPERM"},
+         old_and_upload,
+         {opened}},
+        {"no lease", {"MOMENT_NO_LEASE=1", "MOMENT_AT=rename", "MOMENT_TEXT=" + upload}, {}, new_and_upload, {}},
+        {"no lease, and the disk full",
+         {"MOMENT_NO_LEASE=1", "MOMENT_AT=rename", "MOMENT_TEXT=" + upload},
+         {"fallocate:error=ENOSPC"},
+         new_listing,
+         {"! Unable to add to A\\FILES.BBS what another program wrote to the listing it replaced: No space left on "
+          "device. It waits as A\\.ZORVANE.$$$."}},
+        {"putting back fails at first",
+         {"MOMENT_AT=rename", "MOMENT_PLACE=replace", "MOMENT_TEXT=" + header, "MOMENT_ALSO_AT=swapped",
+          "MOMENT_ALSO_TEXT=" + upload},
+         {"renameat2:error=EIO:when=3"},
+         edited_and_upload,
+         {"! Unable to put back in place the file another program renamed over A\\FILES.BBS during the pass: "
+          "Input/output error. It waits as A\\.ZORVANE.$$$.",
+          replaced}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        temp_dir t;
+        sample_area a = make_area(t, "A", 30, "kept");
+        write_config(t, "ZORVANE", "WRITE\nDIR 30 A\n");
+        write_file(t / "NEXT.CFG", crlf("LOG NEXT.LOG\nQUIET\nWRITE\nDIR 30 A\n"));
+        run_options opt;
+        opt.env = {"LD_PRELOAD=" ZORVANE_MOMENTS, "MOMENT_FILE=" + (t / "A/FILES.BBS"), "MOMENT_UPLOAD=UPLOAD.ZIP"};
+        opt.env.insert(opt.env.end(), c.env.begin(), c.env.end());
+        if (!c.inject.empty()) {
+            opt.wrapper = {strace, "-qq", "-o", "/dev/null", "-e", "trace=renameat2,linkat,fallocate"};
+            for (const std::string& fault : c.inject)
+                opt.wrapper.insert(opt.wrapper.end(), {"-e", "inject=" + fault});
+            std::vector<std::string> quiet = without_leak_check();
+            opt.env.insert(opt.env.end(), quiet.begin(), quiet.end());
+        }
+        ASSERT_EQ(run_zorvane(t.path, {}, opt).exit_code, 0);
+
+        std::vector<std::string> said = logged(t, "ZORVANE", "!");
+        ASSERT_EQ(said.size(), c.said.size()) << read_file(t / "ZORVANE.LOG");
+        for (size_t i = 0; i < said.size(); ++i)
+            EXPECT_EQ(said[i].rfind(c.said[i], 0), 0u) << said[i];
+        const std::string after[] = {a.new_listing + upload, header + a.old_listing + upload, a.old_listing + upload,
+                                     a.new_listing};
+        EXPECT_EQ(read_file(t / "A/FILES.BBS"), after[c.got]);
+        // What the run left behind, the next run finishes.
+        ASSERT_EQ(run_zorvane(t.path, {"NEXT.CFG"}).exit_code, 0);
+        std::string got = read_file(t / "A/FILES.BBS");
+        EXPECT_EQ(got, c.got == new_listing ? a.new_listing + upload : after[c.got]);
+        for (const std::string& name : names_in(t / "A"))
+            EXPECT_NE(name[0], '.') << name;
+    }
+}
