@@ -285,11 +285,12 @@ replacement protect_listing(run_state& run, folder& dir, listing_job& job, area_
     if (std::find(run.unprotected_owners.begin(), run.unprotected_owners.end(), owner) ==
         run.unprotected_owners.end()) {
         run.unprotected_owners.push_back(owner);
+        std::string as = owner == 0 ? "root" : user_name(owner) + " or as root";
         log_line(run.log,
                  "! The listings of user %s are not replaced: this run, as user %s, can hold no lease on them, which "
                  "keeps what a BBS holding one open writes, and cannot give a new listing their owner. Each new "
-                 "listing is written beside its listing (%s); run the program as %s or as root.\n",
-                 {user_name(owner), user_name(job.made.uid), job.p.beside, user_name(owner)});
+                 "listing is written beside its listing (%s); run the program as %s.\n",
+                 {user_name(owner), user_name(job.made.uid), job.p.beside, as});
     }
     if (same_dos_name(job.p.beside, job.p.listfile))
         return leave_listing(run, dir, job, changed_format);

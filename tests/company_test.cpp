@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -756,4 +757,110 @@ TEST(Company, EveryWayOutOfTheSwapKeepsWhatAWriterWrote)
         for (const std::string& name : names_in(t / "A"))
             EXPECT_NE(name[0], '.') << name;
     }
+}
+
+// A run as another account than the listings' owner can hold no lease on them, so a
+// line a BBS holding one open writes would be lost; nor can it give a new listing their
+// owner, so the BBS might no longer write to it. It replaces none of them: each new
+// listing is written beside its listing, and the log says so once for their owner.
+TEST(Company, ARunThatCannotProtectTheListingsWritesBesideThem)
+{
+    run_options as;
+    as.user = unprivileged_user();
+    if (as.user < 0)
+        GTEST_SKIP() << "needs root and an unprivileged user to run the program as";
+    const passwd* pw = ::getpwuid(static_cast<uid_t>(as.user));
+    ASSERT_NE(pw, nullptr);
+    temp_dir t;
+    sample_area a = make_area(t, "A", 30, "kept");
+    sample_area b = make_area(t, "B", 30, "kept");
+    for (const std::string& dir : {t.path, t / "A", t / "B"})
+        ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+    for (const char* listing : {"A/FILES.BBS", "B/FILES.BBS"})
+        ASSERT_EQ(::chmod((t / listing).c_str(), 0664), 0);
+    write_config(t, "ZORVANE", "WRITE\nDIR 30 A\nDIR 30 B\n");
+    run_result r = run_zorvane(t.path, {}, as);
+    if (r.exit_code == 127 && r.out.empty())
+        GTEST_SKIP() << "the program cannot be run as an unprivileged user from where it was built";
+    ASSERT_EQ(r.exit_code, 0);
+
+    for (const sample_area* s : {&a, &b}) {
+        EXPECT_EQ(read_file(t / s->rel + "/FILES.BBS"), s->old_listing);
+        EXPECT_EQ(read_file(t / s->rel + "/FILES.NEW"), s->new_listing);
+    }
+    EXPECT_EQ(logged(t, "ZORVANE", "!"),
+              std::vector<std::string>{"! The listings of user root are not replaced: this run, as user " +
+                                       std::string(pw->pw_name) +
+                                       ", can hold no lease on them, which keeps what a BBS holding one open writes, and "
+                                       "cannot give a new listing their owner. Each new listing is written beside its "
+                                       "listing (FILES.NEW); run the program as root."});
+    EXPECT_EQ(logged(t, "ZORVANE", "#"), (std::vector<std::string>{"# Writing A\\ZORVANE.$$$ to A\\FILES.NEW.",
+                                                                   "# Writing B\\ZORVANE.$$$ to B\\FILES.NEW."}));
+}
+
+// The listing a BBS's account may write by an access control list keeps it when it is
+// replaced, and so its other extended attributes.
+TEST(Company, AReplacedListingKeepsItsAccessListAndItsAttributes)
+{
+    const char* setfacl = "/usr/bin/setfacl";
+    const char* getfacl = "/usr/bin/getfacl";
+    if (!file_exists(setfacl) || unprivileged_user() < 0)
+        GTEST_SKIP() << "needs setfacl (Debian's acl) and an unprivileged user";
+    temp_dir t;
+    sample_area a = make_area(t, "A", 30, "kept");
+    const std::string listing = t / "A/FILES.BBS";
+    const std::string note = "kept by the sysop";
+    ASSERT_EQ(::setxattr(listing.c_str(), "user.note", note.data(), note.size(), 0), 0);
+    ASSERT_EQ(run_program(setfacl, t.path, {"-m", "u:nobody:rw", listing}).exit_code, 0);
+    const std::string access = run_program(getfacl, t.path, {"--omit-header", listing}).out;
+    ASSERT_NE(access.find("user:nobody:rw-"), std::string::npos) << access;
+    write_config(t, "ZORVANE", "WRITE\nDIR 30 A\n");
+    ASSERT_EQ(run_zorvane(t.path).exit_code, 0);
+
+    ASSERT_EQ(read_file(listing), a.new_listing);
+    EXPECT_EQ(run_program(getfacl, t.path, {"--omit-header", listing}).out, access);
+    std::string value(64, '\0');
+    ssize_t n = ::getxattr(listing.c_str(), "user.note", value.data(), value.size());
+    ASSERT_GE(n, 0);
+    EXPECT_EQ(value.substr(0, static_cast<size_t>(n)), note);
+    EXPECT_TRUE(logged(t, "ZORVANE", "!").empty());
+}
+
+// An area whose listing another program holds open for writing waits for the end of the
+// run, where all such areas are waited for together, once, and tried again; it keeps its
+// place in the lists, and one still held is said once, where it is left.
+TEST(Company, ListingsHeldOpenAreTriedAgainAtTheEndOfTheRun)
+{
+    temp_dir t;
+    sample_area a = make_area(t, "A", 30, "kept");
+    sample_area b = make_area(t, "B", 30, "kept");
+    sample_area c = make_area(t, "C", 30, "kept");
+    write_config(t, "ZORVANE", "WRITE\nALLFILES ALL.TXT\nDIR 30 A\nDIR 30 B\nDIR 30 C\n");
+    {
+        slow_writer closes_soon(t / "B/FILES.BBS", "", upload, 300);
+        slow_writer holds_on(t / "C/FILES.BBS", "", upload, 2500);
+        ASSERT_EQ(run_zorvane(t.path).exit_code, 0);
+    }
+    std::string b_listing = b.new_listing;
+    b_listing.insert(b_listing.find("NEW.ZIP"), upload);
+    EXPECT_EQ(read_file(t / "A/FILES.BBS"), a.new_listing);
+    EXPECT_EQ(read_file(t / "B/FILES.BBS"), b_listing);
+    EXPECT_EQ(read_file(t / "C/FILES.BBS"), c.old_listing + upload);
+
+    std::vector<std::string> log = log_findings(t / "ZORVANE.LOG");
+    // Where the `n`-th of the lines `line` stands; each area logs the same missing files.
+    auto at = [&](const std::string& line, int n = 0) {
+        for (size_t i = 0; i < log.size(); ++i) {
+            if (log[i] == line && n-- == 0)
+                return static_cast<long>(i);
+        }
+        return static_cast<long>(log.size());
+    };
+    EXPECT_LT(at("# Writing A\\ZORVANE.$$$ to A\\FILES.BBS."), at("* Missing file: F2.ZIP  gone", 1));
+    EXPECT_GT(at("# Writing B\\ZORVANE.$$$ to B\\FILES.BBS."), at("* Missing file: F29.ZIP  gone", 2));
+    EXPECT_EQ(lines_with(log, "!"), std::vector<std::string>{"! C\\FILES.BBS is open for writing in another program "
+                                                             "and was left as it was; the next run takes it."});
+    std::string list = read_file(t / "ALL.TXT");
+    EXPECT_LT(list.find("A\\\r\n"), list.find("B\\\r\n"));
+    EXPECT_LT(list.find("B\\\r\n"), list.find("C\\\r\n"));
 }

@@ -5,6 +5,7 @@
 
 #include "dos/clock.h"
 #include "harness.h"
+#include "zip_read.h"
 
 namespace {
 
@@ -172,4 +173,43 @@ TEST(Run, LongConfigurationLinesAreReadWhole)
     EXPECT_TRUE(lines_with(log, "~ Killold").empty());
     EXPECT_TRUE(file_exists(t / "AREA/OLD.ZIP"));
     EXPECT_EQ(lines_with(log, "- No Kill: AREA\\OLD.ZIP").size(), 1u);
+}
+
+// An account at its limit of processes can start no thread: the lists are written all
+// the same, by the run's own thread, and every area is worked.
+TEST(Run, ARunWithoutThreadsWritesItsListsAllTheSame)
+{
+    if (!file_exists(strace))
+        GTEST_SKIP() << "needs strace";
+    temp_dir t;
+    write_file(t / "A/FILES.BBS", crlf("ONE.ZIP  the first\nGONE.ZIP  gone\n"));
+    write_file(t / "A/ONE.ZIP", "1", local_noon(2024, 3, 25));
+    write_file(t / "A/NEW.ZIP", "22", local_noon(2024, 3, 26));
+    write_file(t / "ZORVANE.CFG",
+               crlf("LOG ZORVANE.LOG\nQUIET\nWRITE\nMISSING\nADOPT\nALLFILES ALL.ZIP\nNEWFILES 7 NEW.HTM\nDIR 30 A\n"));
+    struct lists {
+        std::string all, fresh;
+    } got[2];
+    for (int threads = 1; threads >= 0; --threads) {
+        SCOPED_TRACE(threads ? "with threads" : "without threads");
+        write_file(t / "ZORVANE.LOG", "", local_noon(2024, 3, 27));
+        run_options opt;
+        if (!threads) {
+            opt.env = without_leak_check();
+            opt.wrapper = {strace, "-qq", "-o", "/dev/null", "-e", "trace=clone,clone3", "-e",
+                           "inject=clone,clone3:error=EAGAIN"};
+        }
+        std::time_t before = std::time(nullptr);
+        ASSERT_EQ(run_zorvane(t.path, {}, opt).exit_code, 0);
+        std::time_t after = std::time(nullptr);
+        std::vector<entry_read> entries = read_zip(t / "ALL.ZIP", true);
+        ASSERT_EQ(entries.size(), 1u);
+        got[threads] = {made_fixed(entries[0].data, before, after), made_fixed(read_file(t / "NEW.HTM"), before, after)};
+        if (threads)
+            write_file(t / "A/FILES.BBS", crlf("ONE.ZIP  the first\nGONE.ZIP  gone\n"));
+    }
+    EXPECT_EQ(got[0].all, got[1].all);
+    EXPECT_EQ(got[0].fresh, got[1].fresh);
+    EXPECT_NE(got[0].all.find("NEW.ZIP"), std::string::npos);
+    EXPECT_EQ(read_file(t / "A/FILES.BBS"), crlf("ONE.ZIP  the first\nNEW.ZIP       Description missing\n"));
 }
