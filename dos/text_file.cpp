@@ -280,6 +280,28 @@ std::int64_t text_append_from(text_out& out, int fd, std::int64_t offset)
     return appended;
 }
 
+int read_tail(int fd, std::int64_t from, std::string& bytes)
+{
+    bytes.clear();
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return errno;
+    bytes.resize(static_cast<size_t>(st.st_size > from ? st.st_size - from : 0));
+    for (size_t got = 0; got < bytes.size();) {
+        ssize_t n = ::pread(fd, &bytes[got], bytes.size() - got, static_cast<off_t>(from + static_cast<std::int64_t>(got)));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0) {
+            bytes.resize(got);  // it got shorter meanwhile
+            break;
+        }
+        got += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
 int text_reserve(text_out& out, std::int64_t n)
 {
     flush(out);

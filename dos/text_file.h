@@ -86,6 +86,10 @@ void text_write_line(text_out& out, std::string_view line);
 // Returns the number of bytes appended.
 std::int64_t text_append_from(text_out& out, int fd, std::int64_t offset);
 
+// Reads what the file open at `fd` holds from `from` to its end into `bytes`. Returns 0
+// or the host's error number.
+int read_tail(int fd, std::int64_t from, std::string& bytes);
+
 // Makes room on the disk for `n` bytes more at the end of the file, so that writing
 // them does not find the disk full half-way: a line cut there would stay so. Returns 0,
 // or the host's error number (ENOSPC where there is no room). A file system that cannot

@@ -31,26 +31,31 @@ bool take_number(std::string_view& text, T& n, int base, char then)
     return true;
 }
 
-// Adds to the listing what the file open at `fd` holds from `held` on, and forces it to
-// the disk; says so, and says what went wrong. Returns whether it is all in the listing.
-bool add_to_listing(run_state& run, const folder& dir, const pass_paths& p, int fd, std::int64_t held,
-                    const std::string& kept_as)
+// The bytes that another program wrote to the kept file open at `fd`: those from
+// `held` on. Says what went wrong.
+bool written_to(run_state& run, const pass_paths& p, int fd, std::int64_t held, const std::string& kept_as,
+                std::string& bytes)
 {
-    file_state st;
-    if (int err = fd_state(fd, st); err != 0) {
+    if (int err = read_tail(fd, held, bytes); err != 0) {
         log_line(run.log, "! Unable to read %s: %s.\n", {p.list_dir + kept_as, dos_error_text(err)});
         return false;
     }
-    if (st.size <= held)
-        return true;
+    return true;
+}
+
+// Adds `bytes` to the end of the listing, room for them made first and forced to the
+// disk after; says so, and says what went wrong. Returns whether they are in it.
+bool add_to_listing(run_state& run, const folder& dir, const pass_paths& p, const std::string& bytes,
+                    const std::string& kept_as)
+{
     text_out out;
     int err = !folder_has_file(dir, p.listfile) || folder_is_link(dir, p.listfile)
                   ? ENOENT
                   : text_open_write(folder_path(dir, p.listfile), open_mode::append, out);
     if (err == 0)
-        err = text_reserve(out, st.size - held);
+        err = text_reserve(out, static_cast<std::int64_t>(bytes.size()));
     if (err == 0) {
-        text_append_from(out, fd, held);
+        text_write_bytes(out, bytes);
         err = text_sync(out);
     }
     if (int close_err = text_close(out); err == 0)
@@ -63,8 +68,43 @@ bool add_to_listing(run_state& run, const folder& dir, const pass_paths& p, int 
         return false;
     }
     log_line(run.log, "~ Added to %s the %d bytes another program wrote to the listing it replaced.\n",
-             {p.filename, static_cast<long long>(st.size - held)});
+             {p.filename, static_cast<long long>(bytes.size())});
     return true;
+}
+
+// Whether the listing holds `bytes` from `at` on: a run that began adding them got
+// that far before it ended.
+bool listing_holds(const folder& dir, const pass_paths& p, std::int64_t at, const std::string& bytes)
+{
+    unique_fd listing;
+    std::string tail;
+    return folder_open_file(dir, p.listfile, listing) == 0 && read_tail(listing.fd, at, tail) == 0 &&
+           tail.find(bytes) != std::string::npos;
+}
+
+// Adds what was written to the kept file `name` after its swap to the listing, once: the
+// kept name first says where in the listing the adding begins.
+bool add_once(run_state& run, folder& dir, const pass_paths& p, std::string& name, kept_file_id id,
+              const std::string& bytes)
+{
+    if (bytes.empty())
+        return true;
+    if (id.added_at >= 0 && listing_holds(dir, p, id.added_at, bytes))
+        return true;
+    if (id.added_at < 0) {
+        unique_fd listing;
+        file_state st;
+        if (folder_open_file(dir, p.listfile, listing) != 0 || fd_state(listing.fd, st) != 0)
+            return add_to_listing(run, dir, p, bytes, name);
+        id.added_at = st.size;
+        std::string marked = kept_file_name(p, id);
+        if (int err = folder_rename(dir, name, marked); err != 0) {
+            log_line(run.log, "! Unable to rename %s: %s.\n", {p.list_dir + name, dos_error_text(err)});
+            return false;
+        }
+        name = marked;
+    }
+    return add_to_listing(run, dir, p, bytes, name);
 }
 
 // Where the kept name holds another program's file and the listing's name the new
@@ -99,8 +139,9 @@ std::string kept_file_name(const pass_paths& p, const kept_file_id& id)
     char hex[2][24];
     auto old_end = std::to_chars(hex[0], hex[0] + sizeof hex[0], id.old_ino, 16).ptr;
     auto new_end = std::to_chars(hex[1], hex[1] + sizeof hex[1], id.new_ino, 16).ptr;
-    return prefix_of(p) + std::string(hex[0], old_end) + "-" + std::to_string(id.old_held) + "." +
-           std::string(hex[1], new_end) + "-" + std::to_string(id.new_held);
+    std::string name = prefix_of(p) + std::string(hex[0], old_end) + "-" + std::to_string(id.old_held) + "." +
+                       std::string(hex[1], new_end) + "-" + std::to_string(id.new_held);
+    return id.added_at < 0 ? name : name + "+" + std::to_string(id.added_at);
 }
 
 bool read_kept_file_name(const pass_paths& p, std::string_view name, kept_file_id& id)
@@ -109,12 +150,20 @@ bool read_kept_file_name(const pass_paths& p, std::string_view name, kept_file_i
     if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
         return false;
     name.remove_prefix(prefix.size());
-    return take_number(name, id.old_ino, 16, '-') && take_number(name, id.old_held, 10, '.') &&
-           take_number(name, id.new_ino, 16, '-') && take_number(name, id.new_held, 10, '\0');
+    if (!take_number(name, id.old_ino, 16, '-') || !take_number(name, id.old_held, 10, '.') ||
+        !take_number(name, id.new_ino, 16, '-'))
+        return false;
+    size_t plus = name.find('+');
+    std::string_view held = name.substr(0, plus);
+    if (!take_number(held, id.new_held, 10, '\0'))
+        return false;
+    std::string_view at = plus == std::string_view::npos ? std::string_view() : name.substr(plus + 1);
+    return plus == std::string_view::npos || take_number(at, id.added_at, 10, '\0');
 }
 
-settled settle_kept(run_state& run, folder& dir, const pass_paths& p, const std::string& name)
+settled settle_kept(run_state& run, folder& dir, const pass_paths& p, const std::string& kept_as)
 {
+    std::string name = kept_as;
     kept_file_id id;
     if (!read_kept_file_name(p, name, id))
         return settled::left;
@@ -134,15 +183,17 @@ settled settle_kept(run_state& run, folder& dir, const pass_paths& p, const std:
         return settle_kept(run, dir, p, name);
     }
     // A program that has it open for writing may write more: the lease, where one can
-    // be had, says whether one has.
-    int lease_err = lease_take(fd.fd);
-    if (lease_err == EAGAIN)
+    // be had, says whether one has, and holds off any other until it is given up.
+    if (lease_take(fd.fd) == EAGAIN)
         return settled::busy;
     dev_t dev;
     ino_t ino;
-    bool is_listing = folder_file_id(dir, p.listfile, dev, ino) == 0 && ino == st.ino;
     // One file under both names: left by a replacement that gave the listing a second name.
-    if (!is_listing && !add_to_listing(run, dir, p, fd.fd, st.ino == id.old_ino ? id.old_held : id.new_held, name))
+    bool is_listing = folder_file_id(dir, p.listfile, dev, ino) == 0 && ino == st.ino;
+    std::string bytes;
+    if (!is_listing &&
+        (!written_to(run, p, fd.fd, st.ino == id.old_ino ? id.old_held : id.new_held, name, bytes) ||
+         !add_once(run, dir, p, name, id, bytes)))
         return settled::left;
     if (int err = folder_remove(dir, name); err != 0) {
         log_line(run.log, "! Unable to remove %s: %s.\n", {p.list_dir + name, dos_error_text(err)});
@@ -153,7 +204,9 @@ settled settle_kept(run_state& run, folder& dir, const pass_paths& p, const std:
 
 void settle_nameless(run_state& run, folder& dir, const pass_paths& p, const unique_fd& fd, std::int64_t held)
 {
-    add_to_listing(run, dir, p, fd.fd, held, p.temp);
+    std::string bytes;
+    if (written_to(run, p, fd.fd, held, p.temp, bytes) && !bytes.empty())
+        add_to_listing(run, dir, p, bytes, p.temp);
 }
 
 void report_busy(run_state& run, const pass_paths& p, const std::string& name)

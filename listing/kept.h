@@ -7,6 +7,10 @@
 //
 //   .ZORVANE.$$$.<listing's inode>-<its bytes>.<new listing's inode>-<its bytes>
 //
+// and, once what was written to it is being added to the listing, where in the listing
+// that began: "+<bytes of the listing then>", so that it is added once, however the run
+// that adds it ends.
+//
 // Before the swap the new listing takes that name (the swap then gives it the file that
 // had the listing's name); where the swap is undone, it is the new listing that stays
 // there. The name begins with a dot: the directory search never returns it, and no area
@@ -27,6 +31,7 @@ struct kept_file_id {
     std::int64_t old_held = 0;  // its bytes, all of them in the new listing
     std::uint64_t new_ino = 0;  // the new listing
     std::int64_t new_held = 0;  // its bytes when it was put in place
+    std::int64_t added_at = -1;  // where adding to the listing began, or -1
 };
 
 // The hidden name of a kept file beside the listing of `p`.
@@ -45,7 +50,7 @@ enum class settled {
 // it beyond what the listing holds of it is added to the end of the listing, and it is
 // removed. Where the listing's name holds the new listing and the kept name another
 // file (a program renamed one over the listing at the swap), that file is put back first.
-settled settle_kept(run_state& run, folder& dir, const pass_paths& p, const std::string& name);
+settled settle_kept(run_state& run, folder& dir, const pass_paths& p, const std::string& kept_as);
 
 // The same for a kept file that has no name left: where the file system can neither swap
 // two files nor give one a second name, the file replaced is kept open at `fd` alone.

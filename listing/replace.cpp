@@ -125,25 +125,6 @@ std::int64_t added_from(const listing_job& job)
     return job.parts.open_end ? job.parts.open_at : job.seen.read_end;
 }
 
-// What the listing holds from there on.
-int read_added(int fd, const listing_job& job, std::string& added)
-{
-    std::int64_t from = added_from(job);
-    file_state st;
-    if (int err = fd_state(fd, st); err != 0)
-        return err;
-    added.resize(static_cast<size_t>(st.size > from ? st.size - from : 0));
-    for (size_t got = 0; got < added.size();) {
-        ssize_t n = ::pread(fd, &added[got], added.size() - got, static_cast<off_t>(from) + static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return n < 0 ? errno : EIO;
-        got += static_cast<size_t>(n);
-    }
-    return 0;
-}
-
 // Whether the file at the kept name is the listing open at `checked`.
 bool kept_is(const folder& dir, const std::string& kept, const unique_fd& checked)
 {
@@ -418,7 +399,7 @@ replacement replace_listing(run_state& run, folder& dir, listing_job& job, area_
     if (compare_open_listing(old.fd, job.seen, true) == listing_now::changed)
         return leave_listing(run, dir, job, changed_format);
     std::string added;
-    if (int err = read_added(old.fd, job, added); err != 0) {
+    if (int err = read_tail(old.fd, added_from(job), added); err != 0) {
         log_line(run.log, "! Unable to read %s file: %s. The directory is left as it was.\n",
                  {job.p.filename, dos_error_text(err)});
         discard_temp(dir, job.p, job.fp_out);

@@ -7,11 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <random>
+#include <thread>
 
 #include "harness.h"
 #include "sample_area.h"
@@ -293,6 +295,35 @@ TEST(Fault, AKilledRunLeavesTheOldListingOrTheWholeNewOne)
     }
 }
 
+namespace {
+
+// Every call of these kinds of a WRITE run, one kind at a time, is one the run may be
+// killed at.
+const char* const file_calls[] = {"openat", "read",  "write",  "close",   "newfstatat", "fstat",    "getdents64",
+                                  "pread64", "lseek", "fsync", "flock",   "fchmod",     "fchown",   "renameat",
+                                  "renameat2", "linkat", "unlinkat", "ftruncate", "fcntl", "fallocate"};
+
+std::string all_file_calls()
+{
+    std::string all;
+    for (const char* k : file_calls)
+        all += (all.empty() ? "" : ",") + std::string(k);
+    return all;
+}
+
+// The names in the area's directory that begin with a dot: a file kept beside the listing.
+std::vector<std::string> hidden_in(const std::string& dir)
+{
+    std::vector<std::string> hidden;
+    for (const std::string& name : names_in(dir)) {
+        if (name[0] == '.')
+            hidden.push_back(name);
+    }
+    return hidden;
+}
+
+}  // namespace
+
 TEST(Fault, AWriteRunKilledAtAnyFileCallLeavesAListing)
 {
     if (!file_exists(strace))
@@ -307,19 +338,13 @@ TEST(Fault, AWriteRunKilledAtAnyFileCallLeavesAListing)
         write_file(t / "ZORVANE.LOG", "", local_noon(2024, 3, 27));  // the reference date
     };
     // Every call of these kinds, one kind at a time, counted as a whole run makes them.
-    const std::string kinds[] = {"openat", "read",  "write",  "close",   "newfstatat", "fstat",    "getdents64",
-                                 "pread64", "lseek", "fsync", "flock",   "fchmod",     "fchown",   "renameat",
-                                 "renameat2", "linkat", "unlinkat", "ftruncate"};
-    std::string all;
-    for (const std::string& k : kinds)
-        all += (all.empty() ? "" : ",") + k;
     restore();
-    ASSERT_EQ(run_zorvane(t.path, {}, counting_calls(all, t / "calls")).exit_code, 0);
+    ASSERT_EQ(run_zorvane(t.path, {}, counting_calls(all_file_calls(), t / "calls")).exit_code, 0);
     ASSERT_EQ(read_file(t / "A/FILES.BBS"), a.new_listing);
     std::map<std::string, int> calls = calls_counted(t / "calls");
     ASSERT_GT(calls["renameat"] + calls["renameat2"], 0);
 
-    for (const std::string& kind : kinds) {
+    for (const std::string kind : file_calls) {
         for (int n = 1; n <= calls[kind]; ++n) {
             SCOPED_TRACE("killed at " + kind + " " + std::to_string(n) + " of " + std::to_string(calls[kind]));
             restore();
@@ -330,8 +355,59 @@ TEST(Fault, AWriteRunKilledAtAnyFileCallLeavesAListing)
             ASSERT_EQ(run_zorvane(t.path).exit_code, 0);
             EXPECT_EQ(read_file(t / "A/FILES.BBS"), a.new_listing);
             EXPECT_FALSE(file_exists(t / "A/ZORVANE.$$$"));
+            EXPECT_EQ(hidden_in(t / "A"), std::vector<std::string>{});
             EXPECT_FALSE(file_exists(t / "A/OLD.ZIP"));
             expect_files_stay(t, a);
+        }
+    }
+}
+
+// A BBS that opens the listing to write an upload's line as the run swaps it in waits
+// for the run's lease; wherever the run is killed, its line is in the listing once the
+// next run is done.
+TEST(Fault, AWriteRunKilledAtAnyFileCallLosesNoLineAWriterWrote)
+{
+    if (!file_exists(strace))
+        GTEST_SKIP() << "needs strace";
+    temp_dir t;
+    sample_area a = make_area(t, "A", 30, "kept");
+    write_config(t, "QUIET\nWRITE\nDIR 30 A\n");
+    const std::string upload = "UPLOAD.ZIP    uploaded as the run swapped the listing\r\n";
+    auto restore = [&] {
+        write_file(t / "A/FILES.BBS", a.old_listing);
+        for (const std::string& name : hidden_in(t / "A"))
+            std::remove((t / "A/" + name).c_str());
+        for (const char* name : {"A/ZORVANE.$$$", "A/UPLOAD.ZIP", "DONE"})
+            std::remove((t / name).c_str());
+    };
+    auto with_writer = [&](run_options opt) {
+        std::vector<std::string> moment = {"LD_PRELOAD=" ZORVANE_MOMENTS, "MOMENT_AT=rename",
+                                           "MOMENT_FILE=" + (t / "A/FILES.BBS"), "MOMENT_TEXT=" + upload,
+                                           "MOMENT_UPLOAD=UPLOAD.ZIP", "MOMENT_DONE=" + (t / "DONE")};
+        opt.env.insert(opt.env.end(), moment.begin(), moment.end());
+        return opt;
+    };
+    restore();
+    ASSERT_EQ(run_zorvane(t.path, {}, with_writer(counting_calls(all_file_calls(), t / "calls"))).exit_code, 0);
+    std::map<std::string, int> calls = calls_counted(t / "calls");
+    auto sorted = [](std::vector<std::string> lines) {
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    };
+
+    for (const std::string kind : file_calls) {
+        for (int n = 1; n <= calls[kind]; ++n) {
+            SCOPED_TRACE("killed at " + kind + " " + std::to_string(n) + " of " + std::to_string(calls[kind]));
+            restore();
+            run_zorvane(t.path, {}, with_writer(killed_at_call(kind, n)));
+            // A writer that began writes on once the run is gone.
+            bool began = file_exists(t / "A/UPLOAD.ZIP");
+            for (int waited = 0; began && !file_exists(t / "DONE") && waited < 500; ++waited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ASSERT_EQ(run_zorvane(t.path).exit_code, 0);
+            EXPECT_EQ(sorted(split_lines(read_file(t / "A/FILES.BBS"))),
+                      sorted(split_lines(a.new_listing + (began ? upload : ""))));
+            EXPECT_EQ(hidden_in(t / "A"), std::vector<std::string>{});
         }
     }
 }
