@@ -3,12 +3,9 @@
 
 namespace {
 
-// Whether the named line `l` is kept; `i` is its place among the named lines. `judged`
-// says whether a line of a missing file may be dropped: not one the first read did not
-// see at its place, nor one its writer may still be writing.
+// Whether the named line `l` is kept; `i` is its place among the named lines.
 bool keep_named(run_state& run, const run_settings& s, listing_table& table, std::string_view line,
-                const listing_line& l, size_t i, bool judged, name_use*& use, bool& as_first_read,
-                copy_result& got)
+                const listing_line& l, size_t i, name_use*& use, bool& as_first_read, copy_result& got)
 {
     // The line is the one the first read entered, unless the listing changed in between.
     as_first_read = i < table.files.size() && table.files[i] == l.name;
@@ -22,7 +19,7 @@ bool keep_named(run_state& run, const run_settings& s, listing_table& table, std
     }
     // A line the first read did not see may name a file uploaded after the directory
     // was read: it is only noted, and the next run judges it.
-    if (s.miss && as_first_read && judged) {
+    if (s.miss && as_first_read) {
         log_line(run.log, "* Missing file: %s\n", {line});
         return false;
     }
@@ -54,7 +51,7 @@ void keep_line(std::string_view line, const listing_line& l, bool ended, const t
 }  // namespace
 
 copy_result copy_listing(run_state& run, const run_settings& s, listing_table& table, text_in& fp_in,
-                         bool replacing, text_out& fp_out, listing_parts& parts, area_summary* sum)
+                         text_out& fp_out, listing_parts& parts, area_summary* sum)
 {
     copy_result got;
     std::string spill;
@@ -70,9 +67,7 @@ copy_result copy_listing(run_state& run, const run_settings& s, listing_table& t
         bool as_first_read = true;
         switch (l.kind) {
         case line_kind::named:
-            // Where the listing is replaced, a last line without a line end may be one
-            // that a BBS is still writing to the listing it holds open.
-            keep = keep_named(run, s, table, line, l, named++, ended || !replacing, use, as_first_read, got);
+            keep = keep_named(run, s, table, line, l, named++, use, as_first_read, got);
             break;
         case line_kind::comment:
         case line_kind::hide:

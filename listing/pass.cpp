@@ -293,8 +293,7 @@ bool copy_step(area_pass& pass)
     }
     pass.job.seen.exists = fd_state(in.fd.fd, pass.job.seen.state) == 0;
     in.digesting = true;
-    bool replacing = !pass.read_only && writes_listing(p);
-    copy_result got = copy_listing(run, pass.s, pass.table, in, replacing, pass.job.fp_out, pass.job.parts, pass.sum);
+    copy_result got = copy_listing(run, pass.s, pass.table, in, pass.job.fp_out, pass.job.parts, pass.sum);
     pass.job.seen.read_end = in.consumed;
     pass.job.seen.digest = digest_value(in.digest);
     pass.moved = got.moved;

@@ -26,12 +26,11 @@ struct copy_result {
 // dropped in MISSING mode. Comment lines and lines naming no DOS file are kept, and
 // so are the lines that go with them; a continuation line goes with the line above.
 // A line the first read did not find at its place is judged by no duplicate mark and
-// not dropped as missing, and a file it names is marked `named_later`; where the pass
-// is `replacing` the listing, neither is a last line that has no line end yet. What
-// the copy keeps goes to `fp_out` or waits in `parts` (listing/compose.h). With a
-// summary, every line read is noted in it.
+// not dropped as missing, and a file it names is marked `named_later`. What the copy
+// keeps goes to `fp_out` or waits in `parts` (listing/compose.h). With a summary,
+// every line read is noted in it.
 copy_result copy_listing(run_state& run, const run_settings& s, listing_table& table, text_in& fp_in,
-                         bool replacing, text_out& fp_out, listing_parts& parts, area_summary* sum);
+                         text_out& fp_out, listing_parts& parts, area_summary* sum);
 
 // Finds every file the listing does not name, in the directory list's order: an entry
 // for it to adopt (ADOPT), or a report; its log line waits for compose_listing. In DIZ

@@ -307,3 +307,24 @@ TEST(Areas, AListingKeptInAnotherAreasDirectoryIsNoFileOfIt)
     EXPECT_EQ(a.logged("+"), std::vector<std::string>{"+ Adopted file: NEW.ZIP"});
     EXPECT_EQ(read_file(a.t / "ALL.TXT").find("CD1.BBS"), std::string::npos);
 }
+
+// A FileList area whose own directory another run holds is left to that run, though
+// its listing's directory is free: nothing is deleted there.
+TEST(Areas, AnotherRunHoldingTheAreasOwnDirectoryHoldsTheArea)
+{
+    areas_test a;
+    write_file(a.t / "UP/OLD.ZIP", "o", ancient);
+    write_file(a.t / "UP/NEW.ZIP", "n", recent);
+    write_file(a.t / "LISTS/UP.BBS", "OLD.ZIP  old\r\nNEW.ZIP  new\r\n");
+    int held = ::open((a.t / "UP").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);  // as another run holds it
+    run_result r = a.run("WRITE\nKILLOLD\nMISSING\n",
+                         "FileArea Up\n\tDownload\tUP\n\tFileList\tLISTS\\UP.BBS\n\t%Days\t\t30\nEnd FileArea\n");
+    ::close(held);
+    ASSERT_EQ(r.exit_code, 0);
+    EXPECT_EQ(a.names_in("UP"), (std::set<std::string>{"NEW.ZIP", "OLD.ZIP"}));
+    EXPECT_EQ(read_file(a.t / "LISTS/UP.BBS"), "OLD.ZIP  old\r\nNEW.ZIP  new\r\n");
+    EXPECT_EQ(a.logged("!"),
+              std::vector<std::string>{"! UP\\: another run is working on this area. It is left to that run."});
+}

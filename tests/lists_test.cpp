@@ -1340,3 +1340,23 @@ TEST(Lists, NoLineOfATextListEndsInABlank)
         }
     }
 }
+
+// A listing whose read fails after its last line that names a file is no listing read
+// to its end: the lists show the area without files, as for any listing they cannot read.
+TEST(Lists, AReadThatFailsAfterTheLastNamedLineShowsNoFile)
+{
+    lists_test l;
+    std::string listing = "ONE.ZIP  one\nTWO.ZIP  two\n";
+    while (listing.size() < 100 * 1024)
+        listing += "--- a comment line after the last file, long enough to need a second read ---\n";
+    write_file(l.t / "A/FILES.BBS", crlf(listing));
+    write_file(l.t / "A/ONE.ZIP", "1", local_noon(2024, 3, 20));
+    write_file(l.t / "A/TWO.ZIP", "2", local_noon(2024, 3, 20));
+    run_options opt;
+    opt.env = {"LD_PRELOAD=" ZORVANE_MOMENTS, "MOMENT_FAIL=read:2:2", "MOMENT_FILE=" + (l.t / "A/FILES.BBS")};
+    ASSERT_EQ(l.run("ALLFILES ALL.TXT\nDIR 30 A\n", local_noon(2024, 3, 27), opt).exit_code, 0);
+    EXPECT_EQ(lines_with(l.log(), "! "),
+              std::vector<std::string>{
+                  "! Unable to read A\\FILES.BBS file: Input/output error. The directory is left as it was."});
+    EXPECT_EQ(l.list("ALL.TXT"), crlf(made_head + "A\\\n==\n\n0 files, 0 bytes\n\nTotal: 0 files, 0 bytes in 1 area\n"));
+}

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <map>
 #include <string>
@@ -42,4 +43,22 @@ TEST(NameTable, NamesEnteredTogetherAreNamesEnteredOneByOne)
         EXPECT_EQ(find_name(together, lower), use) << lower;
     }
     EXPECT_EQ(find_name(together, "F3001.ZIP"), nullptr);
+}
+
+// A table with as many names as it was made room for still has empty slots: a name that
+// is not in it is found missing, and never searched for without end.
+TEST(NameTable, AFullTableFindsNoNameItLacks)
+{
+    ::alarm(60);  // a search without end ends the test
+    for (size_t room : {1u, 12u, 24u, 96u}) {
+        SCOPED_TRACE(room);
+        name_table t;
+        reserve_names(t, room);
+        size_t slots = t.slots.size();
+        for (size_t i = 0; i < slots; ++i)
+            enter_name(t, "F" + std::to_string(i) + ".ZIP");
+        EXPECT_EQ(find_name(t, "ABSENT.ZIP"), nullptr);
+        EXPECT_NE(find_name(t, "F0.ZIP"), nullptr);
+    }
+    ::alarm(0);
 }
