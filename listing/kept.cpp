@@ -119,9 +119,7 @@ bool put_back(run_state& run, folder& dir, const pass_paths& p, const std::strin
         return false;
     }
     if (int err = folder_exchange(dir, name, p.listfile); err != 0) {
-        log_line(run.log,
-                 "! Unable to put back in place the file another program renamed over %s during a pass: %s. It waits "
-                 "as %s.\n",
+        log_line(run.log, "! Unable to put the file that had the name %s back in place: %s. It waits as %s.\n",
                  {p.filename, dos_error_text(err), p.list_dir + name});
         return false;
     }

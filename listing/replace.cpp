@@ -135,24 +135,24 @@ bool kept_is(const folder& dir, const std::string& kept, const unique_fd& checke
            was.ino == ino;
 }
 
-// A program renamed a file of its own over the listing just before the swap: its file
-// gets the listing's name back, and the new listing stays at the kept name.
-replacement undo(run_state& run, folder& dir, const pass_paths& p, const std::string& kept)
+// The swap must not stand: a program renamed a file of its own over the listing just
+// before it, or opened the listing to write to it and waits in its open. The file that
+// had the listing's name gets it back, and the new listing stays at the kept name, for
+// whatever was written to it in the moment it had the listing's name. `why` says which.
+replacement undo(run_state& run, folder& dir, const pass_paths& p, const std::string& kept, const char* why)
 {
+    replacement r;
+    r.kept = kept;
     if (int err = folder_exchange(dir, kept, p.listfile); err != 0) {
         log_line(run.log,
-                 "! Unable to put back in place the file another program renamed over %s during the pass: %s. It "
-                 "waits as %s, to be put back at the end of the run.\n",
+                 "! Unable to put the file that had the name %s back in place: %s. The new listing stands; the other "
+                 "file waits as %s, for the end of the run.\n",
                  {p.filename, dos_error_text(err), p.list_dir + kept});
-        replacement r;
         r.done = true;
-        r.kept = kept;
         return r;
     }
     folder_sync(dir);
-    log_left(run, replaced_format, p);
-    replacement r;
-    r.kept = kept;
+    log_left(run, why, p);
     return r;
 }
 
@@ -223,15 +223,21 @@ replacement swap_in(run_state& run, folder& dir, listing_job& job, unique_fd& ol
     // swapped
     if (int sync_err = folder_sync(dir); sync_err != 0)
         log_line(run.log, "! Unable to force %s to the disk: %s.\n", {p.newpath, dos_error_text(sync_err)});
+    replacement r;
+    if (!kept_is(dir, kept, old)) {
+        r = undo(run, dir, p, kept, replaced_format);
+    } else if (leased && lease_broken(old.fd)) {
+        r = undo(run, dir, p, kept, opened_format);
+    } else {
+        // stands
+        log_writing(run, p);
+        r.done = true;
+        r.kept = kept;
+    }
+    // A program that waits in its open of the listing goes on, in the file that has its
+    // name now, or in the kept one where that could not be undone.
     if (leased)
         lease_release(old.fd);
-    if (!kept_is(dir, kept, old))
-        return undo(run, dir, p, kept);
-    // stands
-    log_writing(run, p);
-    replacement r;
-    r.done = true;
-    r.kept = kept;
     return r;
 }
 
@@ -420,7 +426,10 @@ replacement replace_listing(run_state& run, folder& dir, listing_job& job, area_
     file_state fresh;
     if (!force_new_listing(run, dir, job, fresh))
         return {};
-    // complete
+    // complete. A program that asked to open the listing for writing meanwhile waits in
+    // its open: it writes to the listing if the listing keeps its name, so it does.
+    if (leased && lease_broken(old.fd))
+        return leave_listing(run, dir, job, opened_format);
     if (!owner_kept(job))
         report_owner(run, job);
     replacement r = swap_in(run, dir, job, old, leased, fresh, added_from(job) + static_cast<std::int64_t>(added.size()));

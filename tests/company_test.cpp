@@ -83,32 +83,29 @@ TEST(Company, OverlappingRunsLeaveTheListingOneRunLeaves)
 // opening the listing, appending and closing it at once, or written by a BBS that holds
 // the listing open for appending while it asks the caller for the description. The line
 // is never lost: the copy has it, or it is carried over to the new listing above the
-// adopted entries, or, written to the listing the swap replaced, added to the new one at
-// the end of the run; or the listing is left as it was for the next run.
+// adopted entries, or the listing is left as it was for the next run, with the line.
 TEST(Company, AWriterAtAnyMomentOfAWritePassLosesNothing)
 {
     const std::string held = "! A\\FILES.BBS is open for writing in another program and was left as it was; the next "
                              "run takes it.";
-    enum outcome { taken, late, left };
+    const std::string opened = "! A\\FILES.BBS was opened for writing while it was being replaced and was left as it "
+                               "was; the next run takes it.";
     struct {
         const char* moment;
-        int hold_ms;  // how long the writer holds the listing open
-        outcome got;  // the line taken into the new listing, added to it later, or the listing left
+        int hold_ms;              // how long the writer holds the listing open
+        const std::string* said;  // the "! " line of a listing left, or nullptr: the line is in the new listing
     } cases[] = {
-        {"read:2:1", 0, taken},  // appended while the copy reads: the copy has it
-        {"sync", 0, taken},      // after the copy: carried over
-        {"lease", 0, taken},     // just before the check
-        {"rename", 0, late},     // between the check and the swap: the writer waits, then writes to the old listing
-        {"swapped", 0, taken},   // just after the swap: written to the new listing
-        {"read:2:1", 100, taken},  // open across the check: the area is tried again at the end of the run
-        {"lease", 100, taken},
-        {"sync", 3000, left},  // open for longer than the end of the run waits
-        {"rename", 100, late},
-    };
-    auto expected = [&](const sample_area& a, outcome got) {
-        std::string with_upload = a.new_listing;
-        with_upload.insert(with_upload.find("NEW.ZIP"), upload);
-        return got == taken ? with_upload : (got == late ? a.new_listing : a.old_listing) + upload;
+        {"read:2:1", 0, nullptr},  // appended while the copy reads: the copy has it
+        {"sync", 0, nullptr},      // after the copy: carried over
+        {"lease", 0, nullptr},     // just before the check
+        {"sync:2", 0, &opened},    // during the check: the writer waits, and writes to the listing
+        {"rename", 0, &opened},    // at the swap: the swap is undone, and the writer goes on
+        {"swapped", 0, nullptr},   // just after the swap: written to the new listing
+        {"read:2:1", 100, nullptr},  // open across the check: the area is tried again at the end of the run
+        {"lease", 100, nullptr},
+        {"sync", 3000, &held},  // open for longer than the end of the run waits
+        {"sync:2", 100, &opened},
+        {"rename", 100, &opened},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.moment) + ", held " + std::to_string(c.hold_ms) + " ms");
@@ -122,19 +119,22 @@ TEST(Company, AWriterAtAnyMomentOfAWritePassLosesNothing)
             opt.env.push_back("MOMENT_HOLD_MS=" + std::to_string(c.hold_ms));
         ASSERT_EQ(run_zorvane(t.path, {}, opt).exit_code, 0);
 
-        std::string got = read_file(listing);
+        std::string taken = a.new_listing;
+        taken.insert(taken.find("NEW.ZIP"), upload);
         // Written just after the swap, the line follows the adopted entry.
-        EXPECT_EQ(got, c.got == taken && std::string(c.moment) == "swapped" ? a.new_listing + upload
-                                                                             : expected(a, c.got));
+        std::string expected = c.said != nullptr ? a.old_listing + upload
+                               : std::string(c.moment) == "swapped" ? a.new_listing + upload
+                                                                    : taken;
+        EXPECT_EQ(read_file(listing), expected);
         EXPECT_EQ(names_in(t / "A").size(), a.files.size() + 2);  // the files, the listing and UPLOAD.ZIP
-        EXPECT_EQ(logged(t, "ZORVANE", "!"), c.got == left ? std::vector<std::string>{held} : std::vector<std::string>{});
-        EXPECT_EQ(logged(t, "ZORVANE", "#").size(), c.got == left ? 0u : 1u);
-        EXPECT_EQ(logged(t, "ZORVANE", "~ Added to A\\FILES.BBS").size(), c.got == late ? 1u : 0u);
+        EXPECT_EQ(logged(t, "ZORVANE", "!"), c.said != nullptr ? std::vector<std::string>{*c.said}
+                                                               : std::vector<std::string>{});
+        EXPECT_EQ(logged(t, "ZORVANE", "#").size(), c.said != nullptr ? 0u : 1u);
         expect_files_stay(t, a);
 
         // The next run keeps the upload's line, once.
         ASSERT_EQ(run_zorvane(t.path).exit_code, 0);
-        EXPECT_EQ(read_file(listing), c.got == left ? expected(a, taken) : got);
+        EXPECT_EQ(read_file(listing), c.said != nullptr ? taken : expected);
     }
 }
 
@@ -224,7 +224,12 @@ TEST(Company, AnUploadAtAnyMomentOfThePassKeepsItsLine)
             ASSERT_EQ(run_zorvane(t.path, {}, opt).exit_code, 0);
             EXPECT_TRUE(logged(t, "ZORVANE", "* Missing file: UPLOAD.ZIP").empty());
             EXPECT_TRUE(logged(t, "ZORVANE", "+ Adopted file: UPLOAD.ZIP").empty());
-            EXPECT_TRUE(logged(t, "ZORVANE", "!").empty());
+            // Only a WRITE pass that the upload's line meets at its swap leaves the listing.
+            std::vector<std::string> left;
+            if (*mode && std::string(moment) == "rename")
+                left = {"! A\\FILES.BBS was opened for writing while it was being replaced and was left as it "
+                        "was; the next run takes it."};
+            EXPECT_EQ(logged(t, "ZORVANE", "!"), left);
 
             // After the next run the new listing names the upload once, by its line.
             ASSERT_EQ(run_zorvane(t.path).exit_code, 0);
@@ -721,8 +726,8 @@ TEST(Company, EveryWayOutOfTheSwapKeepsWhatAWriterWrote)
           "MOMENT_ALSO_TEXT=" + upload},
          {"renameat2:error=EIO:when=3"},
          edited_and_upload,
-         {"! Unable to put back in place the file another program renamed over A\\FILES.BBS during the pass: "
-          "Input/output error. It waits as A\\.ZORVANE.$$$.",
+         {"! Unable to put the file that had the name A\\FILES.BBS back in place: Input/output error. The new "
+          "listing stands; the other file waits as A\\.ZORVANE.$$$.",
           replaced}},
     };
     for (const auto& c : cases) {

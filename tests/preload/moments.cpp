@@ -4,7 +4,7 @@
 // Set in the environment:
 //
 //   MOMENT_AT      "sync": the first fsync of a temporary listing (a name ending in
-//                  ".$$$"); "rename": its first
+//                  ".$$$"), "sync:N" the N-th; "rename": its first
 //                  rename; "lease": the first lease the program takes; "readdir": its
 //                  first read of a directory; "read:O:R": the R-th read from the O-th
 //                  opening of MOMENT_FILE (both counted from 1). The writer acts just
@@ -418,8 +418,12 @@ int fsync(int fd)
 {
     std::string path = path_of_fd(fd);
     trace("fsync " + path);
-    if (ends_with_temp(path))
-        at("sync");
+    static int temp_syncs = 0;
+    if (ends_with_temp(path)) {
+        at(("sync:" + std::to_string(++temp_syncs)).c_str());
+        if (temp_syncs == 1)
+            at("sync");
+    }
     static auto real = next<int (*)(int)>("fsync");
     return real(fd);
 }

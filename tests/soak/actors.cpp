@@ -68,10 +68,21 @@ bool has_no_name(int fd)
 // for it to close the listing must not make the runs, and so the holds, ever longer.
 constexpr long longest_hold_us = 250000;
 
+// How an upload's line is written into the listing held open.
+enum class writing {
+    at_once,            // the line and the line carrying it on, then the listing closed
+    while_caller_types,  // opened, held while the caller types, then all written at once
+    in_two_pieces,      // the name at once, the description the caller typed later
+    continued_later,    // the line at once, the line carrying it on a moment later
+};
+
+// The longest a writer that writes in pieces pauses between them: longer than the end
+// of a run waits for it, at times.
+constexpr long longest_piece_pause_us = 1500000;
+
 // One upload into a random area. The file comes first, as a BBS receives it before
-// it writes the line; a Maximus-style writer holds the listing open meanwhile for up
-// to twice a run's length.
-void upload(board& b, rng& r, const std::string& who, bool maximus)
+// it writes the line; the listing is held open meanwhile as `how` says.
+void upload(board& b, rng& r, const std::string& who, writing how)
 {
     entry e;
     e.area = below(r, b.areas.size());
@@ -83,8 +94,10 @@ void upload(board& b, rng& r, const std::string& who, bool maximus)
         long id = b.next_upload++;
         e.name = "U" + padded(id, 7) + ".ZIP";
         e.line = e.name + "  upload " + std::to_string(id) + " by " + who;
-        if (id % 4 == 0)
+        if (id % 4 == 0 || how == writing::continued_later)
             e.more = "              more about upload " + std::to_string(id);
+        if (how == writing::in_two_pieces)
+            e.first_piece = e.name + "  ";
         index = b.entries.size();
         b.entries.push_back(e);
     }
@@ -101,12 +114,21 @@ void upload(board& b, rng& r, const std::string& who, bool maximus)
     // Open to read as well, so that the writer can see how the listing ends.
     unique_fd fd(::open(listing.c_str(), O_RDWR | O_APPEND | O_CLOEXEC));
     if (!fd.open())
-        return note_failure(b, who, "open " + dos_name(b, e.area, listing_name) + " to append", errno);
-    if (maximus)
+        return note_failure(b, who, "open " + dos_name(b, e.area, listing_name), errno);
+    if (how == writing::while_caller_types)
         pause(r, std::min(2 * b.typical_run_us + 1, longest_hold_us));
     check_whole(b, e.area, who, last_bytes(fd.fd));
     bool replaced_before = has_no_name(fd.fd);
-    err = write_all(fd.fd, e.line + "\r\n" + (e.more.empty() ? "" : e.more + "\r\n"));
+    std::string lines = e.line + "\r\n" + (e.more.empty() ? "" : e.more + "\r\n");
+    // What is written first, and what after the pause.
+    size_t first = how == writing::in_two_pieces    ? e.first_piece.size()
+                   : how == writing::continued_later ? e.line.size() + 2
+                                                     : lines.size();
+    err = write_all(fd.fd, lines.substr(0, first));
+    if (err == 0 && first < lines.size()) {
+        pause(r, longest_piece_pause_us);
+        err = write_all(fd.fd, lines.substr(first));
+    }
     bool replaced_after = has_no_name(fd.fd);
     if (int close_err = fd.reset(); err == 0)
         err = close_err;
@@ -121,7 +143,10 @@ void upload(board& b, rng& r, const std::string& who, bool maximus)
     else if (replaced_after)
         written.note = "a run replaced the listing as the line was written into it";
     b.deletable.push_back(index);
-    ++(maximus ? b.maximus_writes : b.uploads);
+    ++(how == writing::at_once               ? b.uploads
+       : how == writing::while_caller_types  ? b.maximus_writes
+       : how == writing::in_two_pieces       ? b.two_piece_writes
+                                             : b.continuations_alone);
 }
 
 void delete_upload(board& b, rng& r)
@@ -157,9 +182,12 @@ void count_edit(std::string& bytes)
     bytes.replace(at, 4, padded((std::stol(number) + 1) % 10000, 4));
 }
 
-void edit_in_place(board& b, rng& r)
+// Rewrites a listing in place, counting up its header line: at once, through the
+// descriptor it read it by; or `in_blocks`, as an editor saves: the file emptied, its
+// first 4 KiB written, a pause, the rest.
+void edit_in_place(board& b, rng& r, bool in_blocks)
 {
-    const std::string who = "the editor in place";
+    const std::string who = in_blocks ? "the editor in blocks" : "the editor in place";
     size_t a = below(r, b.areas.size());
     std::string listing = area_path(b, a, listing_name);
     std::lock_guard<std::mutex> hold(b.areas[a].actors);
@@ -171,13 +199,24 @@ void edit_in_place(board& b, rng& r)
         return note_failure(b, who, "read " + dos_name(b, a, listing_name), err);
     check_whole(b, a, who, bytes);
     count_edit(bytes);
-    int err = write_all(fd.fd, bytes, 0);
+    constexpr size_t block = 4096;
+    int err = 0;
+    if (!in_blocks) {
+        err = write_all(fd.fd, bytes, 0);
+    } else if (::ftruncate(fd.fd, 0) != 0) {
+        err = errno;
+    } else {
+        err = write_all(fd.fd, bytes.substr(0, block), 0);
+        pause(r, 300000);
+        if (err == 0 && bytes.size() > block)
+            err = write_all(fd.fd, bytes.substr(block), block);
+    }
     if (int close_err = fd.reset(); err == 0)
         err = close_err;
     if (err != 0)
         return note_failure(b, who, "rewrite " + dos_name(b, a, listing_name), err);
     std::lock_guard<std::mutex> record(b.record);
-    ++b.edits_in_place;
+    ++(in_blocks ? b.edits_in_blocks : b.edits_in_place);
 }
 
 void replace_by_rename(board& b, rng& r)
@@ -209,12 +248,22 @@ void replace_by_rename(board& b, rng& r)
 
 void plain_writer(board& b, const std::string& who, std::uint64_t seed)
 {
-    keep_acting(b, seed, 40000, [&](rng& r) { upload(b, r, who, false); });
+    keep_acting(b, seed, 40000, [&](rng& r) { upload(b, r, who, writing::at_once); });
 }
 
 void maximus_writer(board& b, const std::string& who, std::uint64_t seed)
 {
-    keep_acting(b, seed, 40000, [&](rng& r) { upload(b, r, who, true); });
+    keep_acting(b, seed, 40000, [&](rng& r) { upload(b, r, who, writing::while_caller_types); });
+}
+
+void two_piece_writer(board& b, const std::string& who, std::uint64_t seed)
+{
+    keep_acting(b, seed, 3000000, [&](rng& r) { upload(b, r, who, writing::in_two_pieces); });
+}
+
+void continuation_writer(board& b, const std::string& who, std::uint64_t seed)
+{
+    keep_acting(b, seed, 3000000, [&](rng& r) { upload(b, r, who, writing::continued_later); });
 }
 
 void deleter(board& b, std::uint64_t seed)
@@ -224,7 +273,12 @@ void deleter(board& b, std::uint64_t seed)
 
 void in_place_editor(board& b, std::uint64_t seed)
 {
-    keep_acting(b, seed, 200000, [&](rng& r) { edit_in_place(b, r); });
+    keep_acting(b, seed, 200000, [&](rng& r) { edit_in_place(b, r, false); });
+}
+
+void block_editor(board& b, std::uint64_t seed)
+{
+    keep_acting(b, seed, 2000000, [&](rng& r) { edit_in_place(b, r, true); });
 }
 
 void replacing_editor(board& b, std::uint64_t seed)

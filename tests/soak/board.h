@@ -17,6 +17,7 @@ struct entry {
     std::string name;  // the file it names
     std::string line;  // as written, without its CR LF
     std::string more;  // the line below it that carries it on, or empty
+    std::string first_piece;  // what its writer wrote of the line before the rest, or empty
     std::string by;    // who wrote it: "the sysop" for the listings the soak starts with
     bool upload = false;
     bool written = false;  // the line is in the listing (the file comes first)
@@ -58,6 +59,7 @@ struct board {
     std::vector<std::string> seen;  // what went wrong as an actor worked: a listing absent or cut
     long next_upload = 1;
     long uploads = 0, maximus_writes = 0, deletions = 0, edits_in_place = 0, replacements = 0;
+    long two_piece_writes = 0, continuations_alone = 0, edits_in_blocks = 0;
     run_record runs;
 
     explicit board(size_t area_count) : areas(area_count) {}

@@ -168,7 +168,9 @@ void check_entry(area_check& c, const entry& e, verdict& v)
     v.lines += e.more.empty() ? 1 : 2;
     std::vector<size_t> naming = c.named.count(e.name) ? c.named.at(e.name) : std::vector<size_t>{};
     if (count == 0) {
-        v.lost += e.more.empty() ? 1 : 2;
+        // A line written in two pieces whose first piece stands alone was cut.
+        bool cut = !e.first_piece.empty() && c.at.count(e.first_piece) != 0;
+        (cut ? v.cut : v.lost) += e.more.empty() ? 1 : 2;
         std::string instead;
         bool placeholder = false;
         for (size_t i : naming) {
@@ -192,7 +194,7 @@ void check_entry(area_check& c, const entry& e, verdict& v)
         if (below < c.lines.size() && c.lines[below] == e.more) {
             c.known[below] = true;
         } else {
-            ++v.lost;
+            ++v.moved;
             v.losses.push_back({c.where + " " + in_quotes(e.more) + ", the line below " + in_quotes(e.line) +
                                     "; instead: " + (below < c.lines.size() ? in_quotes(c.lines[below]) : "the end"),
                                 kind_of(e.by) + ": the line it carries on is there, but not this line below it"});

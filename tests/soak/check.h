@@ -17,6 +17,8 @@ struct loss {
 struct verdict {
     long lines = 0;  // lines of the soak that must be in the listings: their files are there
     long lost = 0;   // of those, the lines that are not
+    long cut = 0;    // lines written in two pieces that stand as two lines, or as a piece
+    long moved = 0;  // lines that carry one on and do not stand below it
     long placeholders_dropped = 0;    // by NODUPE, the writer's line kept
     std::vector<loss> losses;
     // A listing absent or cut, a line twice or written by no one, a line of a file

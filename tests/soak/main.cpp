@@ -1,7 +1,9 @@
 // A busy bulletin board around the real program, for a given number of seconds:
 // writers that add an upload and then its line, writers that hold the listing open
-// as Maximus does while the caller types, deletions of uploads, an editor that
-// rewrites a listing in place and one that replaces it by a rename, against WRITE
+// as Maximus does while the caller types, that write a line in two pieces, or its
+// continuation line on its own, deletions of uploads, an editor that rewrites a
+// listing in place, one that saves it in blocks with a pause, and one that replaces
+// it by a rename, against WRITE
 // runs with NODUPE, MISSING and ADOPT, back to back and overlapping, some killed at a
 // random moment. Then one more run, and the check (check.h). Exits 0 when all is
 // well, 1 when a line is lost or anything else is wrong, 2 when it cannot soak.
@@ -74,8 +76,11 @@ void soak(board& b, const options& o)
     threads.emplace_back(plain_writer, std::ref(b), "writer 1", ++seed);
     threads.emplace_back(plain_writer, std::ref(b), "writer 2", ++seed);
     threads.emplace_back(maximus_writer, std::ref(b), "Maximus-style writer 3", ++seed);
+    threads.emplace_back(two_piece_writer, std::ref(b), "two-piece writer 4", ++seed);
+    threads.emplace_back(continuation_writer, std::ref(b), "continuation writer 5", ++seed);
     threads.emplace_back(deleter, std::ref(b), ++seed);
     threads.emplace_back(in_place_editor, std::ref(b), ++seed);
+    threads.emplace_back(block_editor, std::ref(b), ++seed);
     threads.emplace_back(replacing_editor, std::ref(b), ++seed);
     threads.emplace_back(runs_back_to_back, std::ref(b), "RUN1", ++seed);
     threads.emplace_back(runs_at_random, std::ref(b), "RUN2", ++seed);

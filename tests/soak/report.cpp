@@ -47,12 +47,17 @@ bool report(const board& b, long seconds, std::uint64_t seed, size_t lines_per_a
         std::to_string(lines_per_area) + " files, seed " + std::to_string(seed));
     figure("uploads", b.uploads);
     figure("Maximus-style writes", b.maximus_writes);
+    figure("writes in two pieces", b.two_piece_writes);
+    figure("continuations alone", b.continuations_alone);
     figure("deletions", b.deletions);
     figure("edits in place", b.edits_in_place);
+    figure("edits in blocks", b.edits_in_blocks);
     figure("replacements by rename", b.replacements);
     figure("runs", b.runs.started, ", " + std::to_string(b.runs.put_in_place) + " listings put in place by them");
     figure("kills", b.runs.killed, ", and " + std::to_string(b.runs.outlived) + " runs ended before their kill");
     figure("lines lost", v.lost, " of " + std::to_string(v.lines) + " that must be there");
+    figure("lines cut", v.cut);
+    figure("lines moved", v.moved);
     say("  " + std::to_string(v.placeholders_dropped) + " placeholders dropped by NODUPE, the writer's line kept");
     if (!b.runs.said.empty()) {
         say("  what the runs said, digits as #:");
@@ -64,7 +69,7 @@ bool report(const board& b, long seconds, std::uint64_t seed, size_t lines_per_a
         by_kind causes;
         for (const loss& l : v.losses)
             add(causes, l.cause);
-        say("soak: lines lost, by who wrote them and why they are gone (a line and the line below it once):");
+        say("soak: lines lost, cut or moved, by who wrote them and why (a line and the line below it once):");
         for (const auto& [cause, seen] : causes.kinds)
             std::printf("  %8ld  %s\n", seen.first, cause.c_str());
         for (size_t i = 0; i < v.losses.size() && i < losses_shown; ++i)
@@ -85,11 +90,13 @@ bool report(const board& b, long seconds, std::uint64_t seed, size_t lines_per_a
     }
 
     size_t other = b.seen.size() + b.runs.faults.size() + v.faults.size();
-    if (v.lost == 0 && other == 0) {
+    long gone = v.lost + v.cut + v.moved;
+    if (gone == 0 && other == 0) {
         say("soak: all well: " + std::to_string(v.lines) +
             " lines in place, no listing absent or cut, nothing left behind");
         return true;
     }
-    say("soak: FAILED: " + std::to_string(v.lost) + " lines lost, " + std::to_string(other) + " other faults");
+    say("soak: FAILED: " + std::to_string(v.lost) + " lines lost, " + std::to_string(v.cut) + " cut, " +
+        std::to_string(v.moved) + " moved, " + std::to_string(other) + " other faults");
     return false;
 }
