@@ -576,6 +576,10 @@ TEST(Company, ALineItsWriterHasNotFinishedStaysOneLine)
         {"held past the end of the run", 2500, nullptr, true, line, true},
         {"written between the copy and the check", 0, "lease", true, line + "NEW.ZIP       Description missing\r\n",
          false},
+        // A writer that begins the line during the pass, closes the listing, and opens it
+        // once more to finish it: the line stays open, last, and the rest joins it.
+        {"begun during the pass, finished after it", 0, "lease", true,
+         "NEW.ZIP       Description missing\r\n" + line, false},
         // No program writes to the listing: its last line is ended, as any line is.
         {"never finished", 0, nullptr, true, newtool + "\r\nNEW.ZIP       Description missing\r\n", false},
         {"never finished, without WRITE", 0, nullptr, false, newtool + "\r\nNEW.ZIP       Description missing\r\n",
@@ -588,16 +592,20 @@ TEST(Company, ALineItsWriterHasNotFinishedStaysOneLine)
         write_file(t / "A/NEWTOOL.ZIP", "a new tool", recent);
         const std::string listing = t / "A/FILES.BBS";
         write_config(t, "ZORVANE", std::string(c.write ? "WRITE\n" : "") + "NODUPE\nDIR 30 A\n");
+        // Where the line is begun during the pass, the test finishes it after the run.
+        bool begun_late = std::string(c.how).rfind("begun", 0) == 0;
         run_options opt;
         if (c.moment != nullptr)
-            opt = at_moment(c.moment, listing, newtool_desc);
+            opt = at_moment(c.moment, listing, begun_late ? newtool : newtool_desc);
         std::unique_ptr<slow_writer> writer;
         if (c.writes_after_ms > 0)
             writer = std::make_unique<slow_writer>(listing, newtool, newtool_desc, c.writes_after_ms);
         else
-            write_file(listing, a.old_listing + newtool);
+            write_file(listing, a.old_listing + (begun_late ? "" : newtool));
         ASSERT_EQ(run_zorvane(t.path, {}, opt).exit_code, 0);
         writer.reset();
+        if (begun_late)
+            slow_writer(listing, newtool_desc, "", 0);
 
         std::string got = read_file(c.write ? listing : t / "A/FILES.NEW");
         if (c.left) {
