@@ -70,6 +70,8 @@ int fetch(Get get, std::vector<char>& into)
         if (n < 0)
             return errno;
         into.resize(static_cast<size_t>(n));
+        if (n == 0)
+            return 0;
         n = get(into.data(), into.size());
         if (n >= 0) {
             into.resize(static_cast<size_t>(n));

@@ -92,6 +92,7 @@ void append_without_cr(std::string& line, const char* p, size_t n)
 
 void write_all(text_out& out, const char* p, size_t n)
 {
+    out.synced = out.synced && n == 0;
     while (n > 0 && out.err == 0 && !out.discard) {
         ssize_t w = ::write(out.fd.fd, p, n);
         if (w < 0) {
@@ -334,8 +335,11 @@ int text_flush(text_out& out)
 int text_sync(text_out& out)
 {
     flush(out);
-    if (out.err == 0 && !out.discard && ::fsync(out.fd.fd) != 0)
+    if (out.err != 0 || out.discard || out.synced)
+        return out.err;
+    if (::fsync(out.fd.fd) != 0)
         out.err = errno;
+    out.synced = out.err == 0;
     return out.err;
 }
 

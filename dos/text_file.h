@@ -57,6 +57,7 @@ struct text_out {
     std::string buf;
     int err = 0;  // the first write error, kept until the file is closed
     bool discard = false;  // written to nowhere: see text_open_discard
+    bool synced = false;   // on the disk as it stands: nothing written since it was forced there
 };
 
 enum class open_mode { truncate, append };
@@ -103,7 +104,8 @@ void text_write_bytes(text_out& out, std::string_view bytes);
 // nothing is forced to the disk. Returns the first error.
 int text_flush(text_out& out);
 
-// Writes out what is buffered and forces it to the disk. Returns the first error.
+// Writes out what is buffered and forces it to the disk, where anything was written
+// since it was last forced there. Returns the first error.
 int text_sync(text_out& out);
 
 // Writes out what is buffered and closes. Returns the first error of the file's life.
