@@ -13,29 +13,32 @@
 // A WRITE pass's replacement goes through these states, each named by which file has
 // which name and which descriptor holds a lease:
 //
-//   composed  The temporary name holds the new listing, as the copy wrote it; the
-//             listing's name the listing. No lease.
+//   composed  The temporary name holds the new listing as the copy wrote it, forced to
+//             the disk; the listing's name the listing. No lease. A listing that another
+//             program has open for writing waits for the end of the run (`held`).
 //   checked   A read lease on the listing (`old`), where one can be had: no program had
 //             it open for writing, and one that opens it to write now waits in its open,
 //             which the lease shows. The listing holds what the copy read, perhaps with
 //             lines appended.
 //   complete  The new listing holds all of it, put together (listing/compose.h), forced
-//             to the disk. While the lease holds, the listing gets nothing more.
+//             to the disk; while the lease holds, the listing gets nothing more. Where a
+//             program asked to write to the listing meanwhile, it is left to it.
 //   labelled  The new listing has the kept name (listing/kept.h), which says which file
 //             the listing is, how much of it the new listing holds, and which file the
 //             new listing is.
 //   swapped   One exchange: the listing's name holds the new listing, the kept name what
 //             the listing's name held, which is the listing unless a program renamed a
-//             file of its own over it meanwhile. The lease is given up: a program waiting
-//             in its open goes on, in the kept file.
-//   stands    The kept name holds the listing: it is kept until the end of the run, when
-//             what was written to it after the swap is added to the listing.
-//   undone    The kept name held another program's listing: the two are swapped back,
-//             and the new listing is kept instead, for whatever was written to it in
-//             the moment it had the listing's name.
+//             file of its own over it meanwhile.
+//   undone    The kept name held another program's listing, or a program waits in its
+//             open of the listing: the two are swapped back, and the new listing is kept
+//             instead, for whatever was written to it in the moment it had the name.
+//   stands    The kept name holds the listing, kept until the end of the run for a
+//             program whose open of it the host began before the swap: what it writes
+//             there is added to the listing then (listing/deferred.h).
 //
-// Every way out before `swapped` leaves the listing's name as it was; the kept name is
-// never removed before what a writer wrote to it is in the listing.
+// The lease is given up last: a program that waits in its open goes on in the file that
+// has the listing's name. Every way out before `swapped` leaves the listing's name as it
+// was; the kept name is never removed before what was written to it is in the listing.
 
 namespace {
 
