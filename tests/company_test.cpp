@@ -41,6 +41,14 @@ run_options at_moment(const std::string& moment, const std::string& file, const 
 
 const std::string upload = "UPLOAD.ZIP    uploaded while the run was working\r\n";
 
+// Makes `as` run the program as an unprivileged user, and returns that user; nullptr
+// where there is none to run it as (the tests do not run as root).
+const passwd* as_unprivileged(run_options& as)
+{
+    as.user = unprivileged_user();
+    return as.user < 0 ? nullptr : ::getpwuid(static_cast<uid_t>(as.user));
+}
+
 }  // namespace
 
 TEST(Company, OverlappingRunsLeaveTheListingOneRunLeaves)
@@ -495,11 +503,9 @@ TEST(Company, TheNewListingKeepsTheListingsOwnerGroupAndMode)
 TEST(Company, ARunThatCannotKeepTheOwnerSaysSo)
 {
     run_options as;
-    as.user = unprivileged_user();
-    if (as.user < 0)
+    const passwd* pw = as_unprivileged(as);
+    if (pw == nullptr)
         GTEST_SKIP() << "needs root and an unprivileged user to run the program as";
-    const passwd* pw = ::getpwuid(static_cast<uid_t>(as.user));
-    ASSERT_NE(pw, nullptr);
     temp_dir t;
     make_area(t, "A", 30, "kept");
     ASSERT_EQ(::chmod((t / "A/FILES.BBS").c_str(), 0664), 0);
@@ -779,11 +785,9 @@ TEST(Company, EveryWayOutOfTheSwapKeepsWhatAWriterWrote)
 TEST(Company, ARunThatCannotProtectTheListingsWritesBesideThem)
 {
     run_options as;
-    as.user = unprivileged_user();
-    if (as.user < 0)
+    const passwd* pw = as_unprivileged(as);
+    if (pw == nullptr)
         GTEST_SKIP() << "needs root and an unprivileged user to run the program as";
-    const passwd* pw = ::getpwuid(static_cast<uid_t>(as.user));
-    ASSERT_NE(pw, nullptr);
     temp_dir t;
     sample_area a = make_area(t, "A", 30, "kept");
     sample_area b = make_area(t, "B", 30, "kept");

@@ -362,9 +362,10 @@ TEST(Fault, AWriteRunKilledAtAnyFileCallLeavesAListing)
     }
 }
 
-// A BBS that opens the listing to write an upload's line as the run swaps it in waits
-// for the run's lease; wherever the run is killed, its line is in the listing once the
-// next run is done.
+// A BBS that opens the listing to write an upload's line as the run swaps it in: with
+// a lease it waits for the run, and writes to the listing; without one it writes to the
+// listing the swap replaces, which the run adds to the listing at its end. Wherever the
+// run is killed, the line is in the listing once the next run is done, once.
 TEST(Fault, AWriteRunKilledAtAnyFileCallLosesNoLineAWriterWrote)
 {
     if (!file_exists(strace))
@@ -380,34 +381,38 @@ TEST(Fault, AWriteRunKilledAtAnyFileCallLosesNoLineAWriterWrote)
         for (const char* name : {"A/ZORVANE.$$$", "A/UPLOAD.ZIP", "DONE"})
             std::remove((t / name).c_str());
     };
-    auto with_writer = [&](run_options opt) {
-        std::vector<std::string> moment = {"LD_PRELOAD=" ZORVANE_MOMENTS, "MOMENT_AT=rename",
-                                           "MOMENT_FILE=" + (t / "A/FILES.BBS"), "MOMENT_TEXT=" + upload,
-                                           "MOMENT_UPLOAD=UPLOAD.ZIP", "MOMENT_DONE=" + (t / "DONE")};
-        opt.env.insert(opt.env.end(), moment.begin(), moment.end());
-        return opt;
-    };
-    restore();
-    ASSERT_EQ(run_zorvane(t.path, {}, with_writer(counting_calls(all_file_calls(), t / "calls"))).exit_code, 0);
-    std::map<std::string, int> calls = calls_counted(t / "calls");
     auto sorted = [](std::vector<std::string> lines) {
         std::sort(lines.begin(), lines.end());
         return lines;
     };
-
-    for (const std::string kind : file_calls) {
-        for (int n = 1; n <= calls[kind]; ++n) {
-            SCOPED_TRACE("killed at " + kind + " " + std::to_string(n) + " of " + std::to_string(calls[kind]));
-            restore();
-            run_zorvane(t.path, {}, with_writer(killed_at_call(kind, n)));
-            // A writer that began writes on once the run is gone.
-            bool began = file_exists(t / "A/UPLOAD.ZIP");
-            for (int waited = 0; began && !file_exists(t / "DONE") && waited < 500; ++waited)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            ASSERT_EQ(run_zorvane(t.path).exit_code, 0);
-            EXPECT_EQ(sorted(split_lines(read_file(t / "A/FILES.BBS"))),
-                      sorted(split_lines(a.new_listing + (began ? upload : ""))));
-            EXPECT_EQ(hidden_in(t / "A"), std::vector<std::string>{});
+    for (bool lease : {true, false}) {
+        auto with_writer = [&](run_options opt) {
+            std::vector<std::string> moment = {"LD_PRELOAD=" ZORVANE_MOMENTS, "MOMENT_AT=rename",
+                                               "MOMENT_FILE=" + (t / "A/FILES.BBS"), "MOMENT_TEXT=" + upload,
+                                               "MOMENT_UPLOAD=UPLOAD.ZIP", "MOMENT_DONE=" + (t / "DONE")};
+            if (!lease)
+                moment.push_back("MOMENT_NO_LEASE=1");
+            opt.env.insert(opt.env.end(), moment.begin(), moment.end());
+            return opt;
+        };
+        restore();
+        ASSERT_EQ(run_zorvane(t.path, {}, with_writer(counting_calls(all_file_calls(), t / "calls"))).exit_code, 0);
+        std::map<std::string, int> calls = calls_counted(t / "calls");
+        for (const std::string kind : file_calls) {
+            for (int n = 1; n <= calls[kind]; ++n) {
+                SCOPED_TRACE(std::string(lease ? "" : "without a lease, ") + "killed at " + kind + " " +
+                             std::to_string(n) + " of " + std::to_string(calls[kind]));
+                restore();
+                run_zorvane(t.path, {}, with_writer(killed_at_call(kind, n)));
+                // A writer that began writes on once the run is gone.
+                bool began = file_exists(t / "A/UPLOAD.ZIP");
+                for (int waited = 0; began && !file_exists(t / "DONE") && waited < 500; ++waited)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                ASSERT_EQ(run_zorvane(t.path).exit_code, 0);
+                EXPECT_EQ(sorted(split_lines(read_file(t / "A/FILES.BBS"))),
+                          sorted(split_lines(a.new_listing + (began ? upload : ""))));
+                EXPECT_EQ(hidden_in(t / "A"), std::vector<std::string>{});
+            }
         }
     }
 }
