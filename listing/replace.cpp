@@ -21,8 +21,7 @@
 //             which the lease shows. The listing holds what the copy read, perhaps with
 //             lines appended.
 //   complete  The new listing holds all of it, put together (listing/compose.h), forced
-//             to the disk; while the lease holds, the listing gets nothing more. Where a
-//             program asked to write to the listing meanwhile, it is left to it.
+//             to the disk; while the lease holds, the listing gets nothing more.
 //   labelled  The new listing has the kept name (listing/kept.h), which says which file
 //             the listing is, how much of it the new listing holds, and which file the
 //             new listing is.
@@ -429,10 +428,7 @@ replacement replace_listing(run_state& run, folder& dir, listing_job& job, area_
     file_state fresh;
     if (!force_new_listing(run, dir, job, fresh))
         return {};
-    // complete. A program that asked to open the listing for writing meanwhile waits in
-    // its open: it writes to the listing if the listing keeps its name, so it does.
-    if (leased && lease_broken(old.fd))
-        return leave_listing(run, dir, job, opened_format);
+    // complete
     if (!owner_kept(job))
         report_owner(run, job);
     replacement r = swap_in(run, dir, job, old, leased, fresh, added_from(job) + static_cast<std::int64_t>(added.size()));
