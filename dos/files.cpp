@@ -1,6 +1,7 @@
 #include "dos/files.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -19,6 +20,25 @@ int dos_file_date(const std::string& host_path, std::uint16_t& date)
         return errno;
     date = pack_date(dos_local_time(st.st_mtime));
     return 0;
+}
+
+int path_file_id(const std::string& host_path, dev_t& dev, ino_t& ino)
+{
+    struct stat st;
+    if (!host_can_name(host_path))
+        return EINVAL;
+    if (::lstat(host_path.c_str(), &st) != 0)
+        return errno;
+    dev = st.st_dev;
+    ino = st.st_ino;
+    return 0;
+}
+
+int path_remove(const std::string& host_path)
+{
+    if (!host_can_name(host_path))
+        return EINVAL;
+    return ::unlink(host_path.c_str()) == 0 ? 0 : errno;
 }
 
 std::string dos_error_text(int err)

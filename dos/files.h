@@ -1,11 +1,20 @@
 // Single files named by path, outside a file area's folder.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 
 // The packed last-write date of a file. Returns 0 or the host's error number.
 int dos_file_date(const std::string& host_path, std::uint16_t& date);
+
+// The device and inode of the file at `host_path`, a symbolic link itself where it is one.
+// Returns 0 or the host's error number.
+int path_file_id(const std::string& host_path, dev_t& dev, ino_t& ino);
+
+// Removes the file at `host_path`. Returns 0 or the host's error number.
+int path_remove(const std::string& host_path);
 
 // The host's text for an error number, or for text_cut_short.
 std::string dos_error_text(int err);

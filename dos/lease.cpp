@@ -5,11 +5,13 @@
 #include <cerrno>
 #include <csignal>
 
+void lease_prepare()
+{
+    std::signal(SIGIO, SIG_IGN);
+}
+
 int lease_take(int fd)
 {
-    // The host tells the holder of a lease that a writer waits by a signal, SIGIO unless
-    // told otherwise, which would end the program; the holder asks instead (lease_broken).
-    std::signal(SIGIO, SIG_IGN);
     return ::fcntl(fd, F_SETLEASE, F_RDLCK) == 0 ? 0 : errno;
 }
 

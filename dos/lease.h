@@ -7,6 +7,11 @@
 // over NFS, for one): where none can be had, the caller goes on without one.
 #pragma once
 
+// Makes ready for leases, once before the first: the host tells the holder of a lease
+// that a writer waits by a signal, SIGIO, which would end the program; the holder asks
+// instead (lease_broken).
+void lease_prepare();
+
 // Takes a read lease on the file open for reading at `fd`, at once: it never waits.
 // Returns 0; EAGAIN when some process has it open for writing; another error number
 // when no lease can be had on this file.

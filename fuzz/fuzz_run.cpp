@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "dos/lease.h"
 #include "dos/text_file.h"
 
 void fuzz_prepare(run_state& run)
@@ -13,6 +14,7 @@ void fuzz_prepare(run_state& run)
         fuzz_fail("standard output cannot be sent to /dev/null");
     if (text_open_write("/dev/null", open_mode::truncate, run.log.out) != 0)
         fuzz_fail("the log cannot be opened on /dev/null");
+    lease_prepare();
 }
 
 void fuzz_fail(std::string_view rule)

@@ -1,8 +1,11 @@
 #include "listing/deferred.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "dos/clock.h"
+#include "dos/file_state.h"
+#include "dos/files.h"
 #include "dos/lease.h"
 #include "listing/kept.h"
 
@@ -13,6 +16,10 @@ namespace {
 // asking a caller for the description may hold it for minutes.
 constexpr int writers_wait_ms = 1000;
 constexpr int wait_step_ms = 20;
+
+// Each kept file open spares the end of the run a look at its area; a run over many
+// areas keeps no more than this many open, far fewer than a process may have.
+constexpr std::ptrdiff_t kept_open_most = 200;
 
 // How long an open of the listing that a program began before the swap may take to
 // reach the file it opens: no kept file is given up sooner after its swap.
@@ -49,7 +56,7 @@ bool free_now(int fd)
 // writes to it, what it wrote so far is added to the listing, and the rest is left to a
 // later run, or, for a file without a name, lost.
 void settle_last(run_state& run, folder& dir, const pass_paths& p, const std::string& name, const unique_fd& nameless,
-                 std::int64_t held)
+                 std::int64_t bytes)
 {
     if (!name.empty()) {
         if (settle_kept(run, dir, p, name) == settled::busy)
@@ -61,7 +68,23 @@ void settle_last(run_state& run, folder& dir, const pass_paths& p, const std::st
                  "! %s was replaced while another program held it open, on a file system that can neither swap two "
                  "files nor give one a second name: what it writes there from now on is lost.\n",
                  {p.filename});
-    settle_nameless(run, dir, p, nameless, held);
+    settle_nameless(run, dir, p, nameless, bytes);
+}
+
+// How a kept file mostly ends: no program wrote to it after the swap, and none has it
+// open for writing, so it goes, without more ado. Returns whether it went.
+bool let_go(const kept_listing& k)
+{
+    file_state st;
+    dev_t dev;
+    ino_t ino;
+    std::string path = k.host_dir + "/" + k.name;
+    if (k.name.empty() || !k.old_fd.open() || fd_state(k.old_fd.fd, st) != 0 || st.size != k.old_bytes ||
+        path_file_id(path, dev, ino) != 0 || dev != st.dev || ino != st.ino || lease_take(k.old_fd.fd) != 0)
+        return false;
+    bool gone = !lease_broken(k.old_fd.fd) && path_remove(path) == 0;
+    lease_release(k.old_fd.fd);
+    return gone;
 }
 
 // The first try at a kept file: done, unless a program still writes to it; then the
@@ -69,19 +92,21 @@ void settle_last(run_state& run, folder& dir, const pass_paths& p, const std::st
 // that run, which finishes with the file as one an earlier run left.
 void settle_first(run_state& run, kept_listing& k, std::vector<open_file>& busy)
 {
+    if (let_go(k))
+        return;
     open_file f;
     f.kept = &k;
     if (open_area_folders(*k.entry, k.p, f.a) != 0)
         return;
     folder& dir = listing_folder(f.a);
-    if (k.name.empty() ? !free_now(k.nameless.fd) : settle_kept(run, dir, k.p, k.name) == settled::busy) {
+    if (k.name.empty() ? !free_now(k.old_fd.fd) : settle_kept(run, dir, k.p, k.name) == settled::busy) {
         if (!k.name.empty())
             folder_open_file(dir, k.name, f.fd);
         busy.push_back(std::move(f));
         return;
     }
     if (k.name.empty())
-        settle_nameless(run, dir, k.p, k.nameless, k.nameless_held);
+        settle_nameless(run, dir, k.p, k.old_fd, k.old_bytes);
 }
 
 // Waits, up to writers_wait_ms in all, until no other program has any of `files` open
@@ -91,7 +116,7 @@ void wait_for_writers(std::vector<open_file>& files)
     for (std::int64_t start = dos_ms_now();;) {
         bool waiting = false;
         for (open_file& f : files) {
-            int fd = f.kept != nullptr && f.kept->name.empty() ? f.kept->nameless.fd : f.fd.fd;
+            int fd = f.kept != nullptr && f.kept->name.empty() ? f.kept->old_fd.fd : f.fd.fd;
             f.free = f.free || fd < 0 || free_now(fd);
             waiting = waiting || !f.free;
         }
@@ -114,15 +139,19 @@ void defer_replacement(deferred_work& w, const dir_entry& entry, area_folders& a
         w.held.push_back({&entry, std::move(a), std::move(job)});
         return;
     }
-    if (put.kept.empty() && !put.nameless.open())
+    if (put.kept.empty() && !put.old_fd.open())
         return;
     kept_listing k;
     k.entry = &entry;
     k.p = job.p;
     k.p.listfile = folder_host_name(listing_folder(a), job.p.listfile);
+    k.host_dir = listing_folder(a).host_dir;
     k.name = put.kept;
-    k.nameless = std::move(put.nameless);
-    k.nameless_held = put.nameless_held;
+    k.old_fd = std::move(put.old_fd);
+    k.old_bytes = put.old_bytes;
+    auto open = std::count_if(w.kept.begin(), w.kept.end(), [](const kept_listing& o) { return o.old_fd.open(); });
+    if (!k.name.empty() && open >= kept_open_most)
+        k.old_fd.reset();
     w.kept.push_back(std::move(k));
     w.last_kept_ms = dos_ms_now();
 }
@@ -159,11 +188,10 @@ void finish_deferred(run_state& run, deferred_work& w)
     give_in_flight_opens_time(since);
     for (open_file& f : files) {
         if (f.kept != nullptr) {
-            settle_last(run, listing_folder(f.a), f.kept->p, f.kept->name, f.kept->nameless,
-                        f.kept->nameless_held);
-        } else if (!f.put.kept.empty() || f.put.nameless.open()) {
+            settle_last(run, listing_folder(f.a), f.kept->p, f.kept->name, f.kept->old_fd, f.kept->old_bytes);
+        } else if (!f.put.kept.empty() || f.put.old_fd.open()) {
             pass_paths p = f.held->job.p;
-            settle_last(run, listing_folder(f.held->a), p, f.put.kept, f.put.nameless, f.put.nameless_held);
+            settle_last(run, listing_folder(f.held->a), p, f.put.kept, f.put.old_fd, f.put.old_bytes);
         }
     }
 }

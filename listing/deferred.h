@@ -25,10 +25,13 @@ struct held_listing {
 // A file kept beside a listing the run replaced, and what the area is.
 struct kept_listing {
     const dir_entry* entry = nullptr;
-    pass_paths p;      // the listing as the host spells it
-    std::string name;  // the kept file's name; empty where it has none left
-    unique_fd nameless;
-    std::int64_t nameless_held = 0;
+    pass_paths p;          // the listing as the host spells it
+    std::string host_dir;  // the listing's directory on the host
+    std::string name;      // the kept file's name; empty where it has none left
+    // The listing the swap replaced, open where it is kept so (always where it has no
+    // name), and the bytes of it the new listing holds.
+    unique_fd old_fd;
+    std::int64_t old_bytes = 0;
 };
 
 struct deferred_work {

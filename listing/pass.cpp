@@ -338,9 +338,8 @@ void put_in_place(area_pass& pass)
         compose_listing(pass.run, job.parts, job.parts.open_line, false, job.fp_out, pass.sum);
         return;
     }
-    bool replacing = writes_listing(job.p);
-    keep_owner(pass.run, lf, job, replacing);
-    if (replacing) {
+    keep_owner(pass.run, job);
+    if (writes_listing(job.p)) {
         pass.put = replace_listing(pass.run, lf, job, pass.sum, false);
         return;
     }

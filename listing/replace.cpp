@@ -120,6 +120,16 @@ void log_writing(run_state& run, const pass_paths& p)
     log_line(run.log, "# Writing %s to %s.\n", {p.temppath, p.newpath});
 }
 
+// Gives the new listing the extended attributes of the listing open at `listing`, its
+// access control list among them.
+void keep_attributes(run_state& run, listing_job& job, const unique_fd& listing)
+{
+    std::string which;
+    if (int err = fd_copy_attributes(listing.fd, job.fp_out.fd.fd, which); err != 0)
+        log_line(run.log, "! Unable to give %s the attribute %s of %s: %s.\n",
+                 {job.p.temppath, which, job.p.filename, dos_error_text(err)});
+}
+
 // Where the new listing takes the listing over raw: at the copy's open last line, or at
 // the end of what the copy read.
 std::int64_t added_from(const listing_job& job)
@@ -190,12 +200,10 @@ replacement rename_over(run_state& run, folder& dir, listing_job& job, const std
     log_writing(run, p);
     replacement r;
     r.done = true;
-    if (linked) {
+    if (linked)
         r.kept = kept;
-    } else {
-        r.nameless = std::move(old);
-        r.nameless_held = held;
-    }
+    r.old_fd = std::move(old);
+    r.old_bytes = held;
     return r;
 }
 
@@ -240,6 +248,10 @@ replacement swap_in(run_state& run, folder& dir, listing_job& job, unique_fd& ol
     // name now, or in the kept one where that could not be undone.
     if (leased)
         lease_release(old.fd);
+    if (r.done) {
+        r.old_fd = std::move(old);
+        r.old_bytes = held;
+    }
     return r;
 }
 
@@ -330,24 +342,14 @@ void discard_temp(folder& dir, const pass_paths& p, text_out& fp_out)
         folder_remove(dir, p.temp);
 }
 
-void keep_owner(run_state& run, const folder& dir, listing_job& job, bool replacing)
+void keep_owner(run_state& run, listing_job& job)
 {
-    const pass_paths& p = job.p;
     int fd = job.fp_out.fd.fd;
     if (fd_state(fd, job.made) != 0 || !job.seen.exists)
         return;
-    if (int err = fd_take_owner(fd, job.seen.state, job.made); err != 0) {
+    if (int err = fd_take_owner(fd, job.seen.state, job.made); err != 0)
         log_line(run.log, "! Unable to give %s the owner and mode of %s: %s.\n",
-                 {p.temppath, p.filename, dos_error_text(err)});
-        return;
-    }
-    unique_fd listing;
-    if (!replacing || folder_open_file(dir, p.listfile, listing) != 0)
-        return;
-    std::string which;
-    if (int err = fd_copy_attributes(listing.fd, fd, which); err != 0)
-        log_line(run.log, "! Unable to give %s the attribute %s of %s: %s.\n",
-                 {p.temppath, which, p.filename, dos_error_text(err)});
+                 {job.p.temppath, job.p.filename, dos_error_text(err)});
 }
 
 void report_owner(run_state& run, const listing_job& job)
@@ -406,6 +408,7 @@ replacement replace_listing(run_state& run, folder& dir, listing_job& job, area_
     // checked
     if (compare_open_listing(old.fd, job.seen, true) == listing_now::changed)
         return leave_listing(run, dir, job, changed_format);
+    keep_attributes(run, job, old);
     std::string added;
     if (int err = read_tail(old.fd, added_from(job), added); err != 0) {
         log_line(run.log, "! Unable to read %s file: %s. The directory is left as it was.\n",

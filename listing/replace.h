@@ -52,10 +52,10 @@ void log_changed(run_state& run, const pass_paths& p, bool write);
 // Drops the temporary listing of a pass that puts nothing in place.
 void discard_temp(folder& dir, const pass_paths& p, text_out& fp_out);
 
-// Gives the new listing the owner, group and mode of the listing and, where it is to
-// replace the listing, the listing's extended attributes, its access control list among
-// them; `job.made` gets how it stands then. Says what could not be kept but the owner.
-void keep_owner(run_state& run, const folder& dir, listing_job& job, bool replacing);
+// Gives the new listing the owner, group and mode of the listing; `job.made` gets how it
+// stands then. Says what could not be kept but the owner. (A replacement of the listing
+// gives it the listing's extended attributes too.)
+void keep_owner(run_state& run, listing_job& job);
 
 // Says that the new listing does not belong to the listing's owner and group.
 void report_owner(run_state& run, const listing_job& job);
@@ -75,8 +75,10 @@ struct replacement {
     bool added = false;  // with lines the BBS added since the copy, or a last line left open
     bool held = false;   // the listing was open for writing in another program: tried again at the end of the run
     std::string kept;    // the name of the file kept beside the listing (listing/kept.h), or empty
-    unique_fd nameless;  // the file replaced, where it has no name left, and the bytes of it the listing holds
-    std::int64_t nameless_held = 0;
+    // The listing the swap replaced, open (at the kept name, or without a name where
+    // `kept` is empty), and the bytes of it the new listing holds.
+    unique_fd old_fd;
+    std::int64_t old_bytes = 0;
 };
 
 // In WRITE mode: composes the new listing (listing/compose.h) and puts it in place of

@@ -7,6 +7,7 @@
 #include "dos/clock.h"
 #include "dos/console.h"
 #include "dos/files.h"
+#include "dos/lease.h"
 #include "dos/path.h"
 #include "listing/pass.h"
 #include "listing/paths.h"
@@ -92,6 +93,7 @@ int run_driver(int argc, char** argv)
     if (!read_config(s.cfgfile, run.cfg))
         return exit_no_config;
 
+    lease_prepare();
     run.curdate = reference_date(s.logfile);
     run.started = dos_clock();
     if (!start_log(run))
