@@ -40,6 +40,9 @@ copy_result copy_listing(run_state& run, const run_settings& s, listing_table& t
     bool keep = true;  // lines above the first named line are always kept
     if (sum != nullptr)
         reserve_summary(*sum, fp_in.size);
+    // No line holds the byte-order mark that begins the listing: it begins the new one.
+    if (text_starts_with_bom(fp_in))
+        text_write_bytes(fp_out, text_bom);
     while (text_read_view(fp_in, spill, line, ended)) {
         listing_line l = classify_line(line);
         name_use* use = nullptr;

@@ -193,8 +193,9 @@ bool choose_mode(area_pass& pass)
         return false;
     pass.read_only = read_only_area(pass.entry, pass.a, pass.p, pass.read_only_dir);
     pass.s = pass.read_only ? reporting_only(pass.run.cfg.settings) : pass.run.cfg.settings;
-    // Nothing is deleted on a CD-ROM: old files are only reported.
-    if (pass.entry.cd)
+    // Nothing is deleted on a CD-ROM: old files are only reported. An area over another
+    // one's directory ages nothing.
+    if (pass.entry.cd || !pass.entry.owns_files)
         pass.s.killold = false;
     return true;
 }
@@ -246,7 +247,7 @@ bool open_area(area_pass& pass)
 // Says what the listing's first read found, and that a read-only area is only reported.
 bool report_listing(area_pass& pass)
 {
-    if (!report_first_read(pass.run, pass.entry, pass.p, pass.first))
+    if (!report_first_read(pass.run, pass.s, pass.entry, pass.p, pass.first))
         return false;
     if (pass.read_only)
         log_line(pass.run.log, "! %s is read-only: its findings are only reported, and nothing was written there.\n",
@@ -273,7 +274,9 @@ bool copy_step(area_pass& pass)
     int err = folder_open_text(listing_folder(pass.a), p.listfile, in);
     if (err != 0) {
         console_line("Unable to open files.bbs file...\n");
-        log_line(run.log, "! Unable to open %s file...\n", {p.filename});
+        // A listing that was not there at the first read either has been said.
+        if (err != ENOENT || pass.first.open_err != ENOENT)
+            log_line(run.log, "! Unable to open %s file...\n", {p.filename});
     }
     if (err == ENOENT) {
         // A listing that is not there is an empty one, read to its end.
@@ -343,7 +346,9 @@ void put_in_place(area_pass& pass)
         log_changed(pass.run, pass.p, writes_listing(pass.p));
         return;
     }
-    adopt_files(pass.run, pass.s, pass.entry, pass.table, pass.dl, pass.a.dir, pass.fp_out, pass.sum);
+    // Of several areas over one directory, the first adopts its files.
+    if (pass.entry.owns_files)
+        adopt_files(pass.run, pass.s, pass.entry, pass.table, pass.dl, pass.a.dir, pass.fp_out, pass.sum);
     if (pass.read_only)
         return;
     keep_owner(pass.run, pass.p, pass.seen, pass.fp_out);

@@ -402,7 +402,6 @@ TEST(Company, AListingTheBbsStartsAtTheRenameIsNotReplaced)
     EXPECT_EQ(logged(t, "ZORVANE", "!"),
               (std::vector<std::string>{
                   "! Unable to open A\\FILES.BBS file...",
-                  "! Unable to open A\\FILES.BBS file...",
                   "! Unable to replace A\\FILES.BBS: File exists. The new listing waits as A\\ZORVANE.$$$.",
               }));
 }

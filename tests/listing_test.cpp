@@ -225,7 +225,6 @@ TEST(Scan, OwnAndIgnoredFilesAreNeitherListedAgedNorAdopted)
     EXPECT_EQ(a.findings(), (std::vector<std::string>{
                                 "~ Killing files old 30 days old.",
                                 "~ Files of A\\ not seen, since their names are no DOS names: \"long name.zip\".",
-                                "* Missing file noted: THUMBS.DB  a listed ignored file",
                                 "# Writing A\\ZORVANE.$$$ to A\\FILES.NEW.",
                             }));
     for (const char* name : {"thumbs.db", ".hidden", "long name.zip", "SUBDIR"})
@@ -413,7 +412,6 @@ TEST(Pass, ANewAreaGetsAFirstListing)
     write_file(a.t / "A/NEW.ZIP", "", recent);
     run_result r = a.run("ADOPT\nDIR 30 A\n");
     EXPECT_EQ(a.findings(), (std::vector<std::string>{
-                                "! Unable to open A\\FILES.BBS file...",
                                 "! Unable to open A\\FILES.BBS file...",
                                 "+ Adopted file: NEW.ZIP",
                                 "# Writing A\\ZORVANE.$$$ to A\\FILES.NEW.",

@@ -1,0 +1,87 @@
+#include "listing/shared_dirs.h"
+
+#include "dos/path.h"
+#include "dos/place.h"
+#include "listing/paths.h"
+
+namespace {
+
+// Where an area is: its directory and its three listing files. `known` is false where
+// the directory is not there or no listing can be worked, which the pass says.
+struct area_place {
+    bool known = false;
+    file_place dir;
+    file_place files[3];  // the listing, the temporary and the new listing
+};
+
+area_place place_of_area(const dir_entry& entry, const run_settings& s)
+{
+    area_place a;
+    pass_paths p;
+    std::string why;
+    a.dir = place_of(host_path(entry.cfg_dir));
+    a.known = a.dir.file.found && paths_of(entry, s, p, why);
+    for (int f = 0; a.known && f < 3; ++f)
+        a.files[f] = place_of(host_path(listing_file(p, f)));
+    return a;
+}
+
+bool same_dir(const area_place& a, const area_place& b)
+{
+    return a.known && b.known && same_place(a.dir, b.dir);
+}
+
+// The first of the areas kept so far over the directory of `a`, and the one of them
+// with its listing too; each kept.size() where there is none.
+void find_kept(const std::vector<area_place>& kept, const area_place& a, size_t& over_dir, size_t& same)
+{
+    over_dir = same = kept.size();
+    for (size_t k = 0; k < kept.size(); ++k) {
+        if (!same_dir(kept[k], a))
+            continue;
+        if (over_dir == kept.size())
+            over_dir = k;
+        if (same_place(kept[k].files[0], a.files[0])) {
+            same = k;
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void join_shared_directories(run_state& run)
+{
+    std::vector<dir_entry> dirs;
+    std::vector<area_place> places;
+    std::vector<bool> shared;  // of each kept area: another area lies over its directory
+    for (dir_entry& entry : run.cfg.dirs) {
+        area_place a = place_of_area(entry, run.cfg.settings);
+        size_t over_dir, same;
+        find_kept(places, a, over_dir, same);
+        if (same < dirs.size()) {
+            log_line(run.log, "! Area %s is configured again as %s: it is worked and listed once, as %s.\n",
+                     {dirs[same].cfg_dir, entry.cfg_dir, dirs[same].cfg_dir});
+            dirs[same].hidden = dirs[same].hidden || entry.hidden;
+            continue;
+        }
+        if (over_dir < dirs.size()) {
+            shared[over_dir] = true;
+            entry.owns_files = false;
+            entry.cfg_day.clear();
+            if (run.cfg.settings.verbose)
+                log_line(run.log, "~ Area %s shares its directory with %s, the first of them: only that one adopts and ages its files.\n",
+                         {entry.cfg_dir, dirs[over_dir].cfg_dir});
+        }
+        shared.push_back(over_dir < dirs.size());
+        dirs.push_back(entry);
+        places.push_back(a);
+    }
+    // The listings of the areas over one directory are none of its files: the first
+    // would adopt the others' listings.
+    for (size_t k = 0; k < dirs.size(); ++k) {
+        for (int f = 0; shared[k] && f < 3; ++f)
+            run.own_files.push_back(places[k].files[f]);
+    }
+    run.cfg.dirs = std::move(dirs);
+}
