@@ -12,6 +12,7 @@ struct area_place {
     bool known = false;
     file_place dir;
     file_place files[3];  // the listing, the temporary and the new listing
+    std::string listing;  // the listing's path, as the log names it
 };
 
 area_place place_of_area(const dir_entry& entry, const run_settings& s)
@@ -23,6 +24,7 @@ area_place place_of_area(const dir_entry& entry, const run_settings& s)
     a.known = a.dir.file.found && paths_of(entry, s, p, why);
     for (int f = 0; a.known && f < 3; ++f)
         a.files[f] = place_of(host_path(listing_file(p, f)));
+    a.listing = p.filename;
     return a;
 }
 
@@ -70,8 +72,10 @@ void join_shared_directories(run_state& run)
             entry.owns_files = false;
             entry.cfg_day.clear();
             if (run.cfg.settings.verbose)
-                log_line(run.log, "~ Area %s shares its directory with %s, the first of them: only that one adopts and ages its files.\n",
-                         {entry.cfg_dir, dirs[over_dir].cfg_dir});
+                log_line(run.log,
+                         "~ Area %s of %s shares its directory with the area of %s, which adopts and ages its "
+                         "files: this one is kept for its duplicates and missing lines only.\n",
+                         {entry.cfg_dir, a.listing, places[over_dir].listing});
         }
         shared.push_back(over_dir < dirs.size());
         dirs.push_back(entry);
