@@ -92,10 +92,11 @@ void map_config_drives(run_config& cfg)
         s.logfile = *log;
     if (s.max && !map_or_say(cfg, s.max_dir, "MAX", "its areas are not read"))
         s.max = false;
-    for (std::string* list : {&s.allfiles, &s.newfiles}) {
-        if (!list->empty() && !map_or_say(cfg, *list, list == &s.allfiles ? "ALLFILES" : "NEWFILES",
-                                          "the list is not written"))
-            list->clear();
+    if (!s.allfiles.empty() && !map_or_say(cfg, s.allfiles, "ALLFILES", "the list is not written"))
+        s.allfiles.clear();
+    if (!s.newfiles.empty() && !map_or_say(cfg, s.newfiles, "NEWFILES", "the list is not written")) {
+        s.newfiles.clear();
+        s.newfiles_days = 0;
     }
     std::vector<std::string> hide;
     for (std::string& path : cfg.hide) {

@@ -48,7 +48,7 @@ void adopt_files(run_state& run, const run_settings& s, const dir_entry& entry, 
         std::string name(name_of(table.names, dl.use[k]));
         // A line that begins with such a name is a comment to the BBS: adopted, the file
         // would stay unlisted and be adopted again on every run.
-        if (classify_line(name).kind != line_kind::named) {
+        if (!begins_named_line(name)) {
             log_line(run.log, "+ Not adopted, since a listing line cannot begin with its name: %s\n", {name});
             continue;
         }

@@ -66,7 +66,7 @@ copy_result copy_listing(run_state& run, const run_settings& s, listing_table& t
         if (keep)
             text_write_line(fp_out, line);
         if (sum != nullptr)
-            note_listing_line(*sum, line, l, use, as_first_read, keep);
+            note_listing_line(*sum, without_mark(line), l, use, as_first_read, keep);
     }
     got.moved = got.moved || named < table.files.size();
     if (sum != nullptr)

@@ -435,18 +435,25 @@ TEST(BbsListing, ACommentTheNewListingMovesIntoItsHeaderHeadsTheArea)
 }
 
 // An editor that saves in UTF-8 begins the listing with a byte-order mark: it is no
-// part of the first entry's name, and stays at the start of the listing.
+// part of the first entry's name, and stays at the start of the listing. Listings
+// joined end to end keep the marks of the later ones within: none of them is text.
 TEST(BbsListing, AByteOrderMarkBeginsTheListingAndNamesNoFile)
 {
     const std::string bom = "\xEF\xBB\xBF";
     bbs_area a;
-    write_file(a.t / "A/FILES.BBS", bom + crlf(entry("FIRST.ZIP", "The first") + entry("GONE.ZIP", "Gone")));
+    write_file(a.t / "A/FILES.BBS", bom + crlf(entry("FIRST.ZIP", "The first") + entry("GONE.ZIP", "Gone")) + bom +
+                                        crlf(entry("JOINED.ZIP", "From a listing joined to it")));
     write_file(a.t / "A/FIRST.ZIP", "f", old_day);
+    write_file(a.t / "A/JOINED.ZIP", "j", old_day);
+    write_file(a.t / "A/" + bom + "X.ZIP", "x", old_day);
     ASSERT_EQ(a.run("WRITE\nADOPT\nMISSING\nALLFILES ALL.TXT\nDIR 0 A\n").exit_code, 0);
-    EXPECT_EQ(a.file("A/FILES.BBS"), bom + crlf(entry("FIRST.ZIP", "The first")));
-    EXPECT_TRUE(lines_with(a.findings(), "+ ").empty());
-    EXPECT_NE(a.file("ALL.TXT").find(crlf(list_row("FIRST.ZIP", "1", "2023-06-01", "The first"))), std::string::npos)
-        << a.file("ALL.TXT");
+    EXPECT_EQ(a.file("A/FILES.BBS"), bom + crlf(entry("FIRST.ZIP", "The first")) + bom +
+                                         crlf(entry("JOINED.ZIP", "From a listing joined to it")));
+    EXPECT_EQ(lines_with(a.findings(), "+ "),
+              std::vector<std::string>{"+ Not adopted, since a listing line cannot begin with its name: ∩╗┐X.ZIP"});
+    for (const std::string& row : {list_row("FIRST.ZIP", "1", "2023-06-01", "The first"),
+                                   list_row("JOINED.ZIP", "1", "2023-06-01", "From a listing joined to it")})
+        EXPECT_NE(a.file("ALL.TXT").find(crlf(row)), std::string::npos) << a.file("ALL.TXT");
 
     // The first entry dropped, the mark stays where it stood.
     write_file(a.t / "A/FILES.BBS", bom + crlf(entry("GONE.ZIP", "Gone") + entry("FIRST.ZIP", "The first")));
