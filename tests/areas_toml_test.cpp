@@ -125,9 +125,8 @@ std::string area_line(const std::string& name)
     return {};
 }
 
-struct maximus_dir {
-    temp_dir t;
-
+// Maximus's directory, with the areas its areas.toml names.
+struct maximus_dir : board_run {
     maximus_dir()
     {
         write_file(t / "config/areas/file/areas.toml", areas_toml);
@@ -143,18 +142,6 @@ struct maximus_dir {
         write_file(t / "data/files/uploads/FILES.BBS", crlf("UPLOAD.ZIP    Just in\n"));
         write_file(t / "data/files/uploads/UPLOAD.ZIP", "u", recent);
     }
-
-    run_result run(const std::string& cfg_lines)
-    {
-        write_file(t / "ZORVANE.CFG", crlf("LOG ZORVANE.LOG\nNEWLOG\n" + cfg_lines));
-        write_file(t / "ZORVANE.LOG", "", local_noon(2024, 3, 27));
-        return run_zorvane(t.path);
-    }
-    std::vector<std::string> logged(const std::string& prefix) const
-    {
-        return lines_with(log_lines(t / "ZORVANE.LOG"), prefix);
-    }
-    std::string file(const std::string& rel) const { return read_file(t / rel); }
 };
 
 }  // namespace

@@ -155,9 +155,8 @@ std::string at_line(const std::string& area, long line)
     return "! Maximus area " + area + ", line " + std::to_string(line) + ": ";
 }
 
-struct board {
-    temp_dir t;
-
+// The board moved from DOS: its drive D: is the directory d.
+struct board : board_run {
     board()
     {
         write_file(t / "d/MAX/FILEAREA.CTL", ctl);
@@ -197,16 +196,8 @@ struct board {
     run_result run(const std::string& cfg_lines)
     {
         // The DRIVE line after the MAX line whose path it maps: it counts wherever it stands.
-        write_file(t / "ZORVANE.CFG", crlf("LOG ZORVANE.LOG\nNEWLOG\nMAX D:\\MAX\\FILEAREA.CTL\n" + cfg_lines +
-                                           "DRIVE D: d\n"));
-        write_file(t / "ZORVANE.LOG", "", local_noon(2024, 3, 27));
-        return run_zorvane(t.path);
+        return board_run::run("MAX D:\\MAX\\FILEAREA.CTL\n" + cfg_lines + "DRIVE D: d\n");
     }
-    std::vector<std::string> logged(const std::string& prefix) const
-    {
-        return lines_with(log_lines(t / "ZORVANE.LOG"), prefix);
-    }
-    std::string file(const std::string& rel) const { return read_file(t / rel); }
 };
 
 }  // namespace

@@ -11,21 +11,13 @@ namespace {
 const std::time_t recent = local_noon(2024, 3, 20);
 const std::time_t ancient = local_noon(2023, 12, 1);
 
-struct shared_test {
-    temp_dir t;
-
+// A board whose Maximus file MAX.CTL holds `ctl`.
+struct shared_test : board_run {
     run_result run(const std::string& cfg_lines, const std::string& ctl = "")
     {
         write_file(t / "MAX.CTL", crlf(ctl));
-        write_file(t / "ZORVANE.CFG", crlf("LOG ZORVANE.LOG\nNEWLOG\n" + cfg_lines));
-        write_file(t / "ZORVANE.LOG", "", local_noon(2024, 3, 27));
-        return run_zorvane(t.path);
+        return board_run::run(cfg_lines);
     }
-    std::vector<std::string> logged(const std::string& prefix) const
-    {
-        return lines_with(log_lines(t / "ZORVANE.LOG"), prefix);
-    }
-    std::string file(const std::string& rel) const { return read_file(t / rel); }
 };
 
 }  // namespace
