@@ -56,7 +56,8 @@ TEST(SharedDirs, OfAreasOverOneDirectoryOnlyTheFirstAdoptsAndAges)
     shared_test s;
     write_file(s.t / "UP/OLD.ZIP", "o", ancient);
     write_file(s.t / "UP/NEW.ZIP", "n", recent);
-    write_file(s.t / "UP/FILES.LST", crlf("OLD.ZIP       Old\n"));
+    write_file(s.t / "UP/MORE.ZIP", "m", recent);
+    write_file(s.t / "UP/FILES.LST", crlf("OLD.ZIP       Old\nMORE.ZIP      Not today\n"));
     write_file(s.t / "UP/FILES.BBS", crlf("NEW.ZIP       Today's\nGONE.ZIP      Gone today\nNEW.ZIP       Again\n"));
     write_file(s.t / "LISTS/TODAY.BBS", crlf("NEW.ZIP       Today's\nOLD.ZIP       Not today\n"));
     run_result r = s.run("VERBOSE\nFILE FILES.LST\nKILLOLD\nNODUPE\nMISSING\nADOPT\nWRITE\nMAX MAX.CTL\nDIR 30 UP\n",
@@ -74,7 +75,7 @@ TEST(SharedDirs, OfAreasOverOneDirectoryOnlyTheFirstAdoptsAndAges)
     EXPECT_EQ(s.logged("+ "), std::vector<std::string>{"+ Adopted file: NEW.ZIP"});
     EXPECT_EQ(s.logged("~ Killing"), std::vector<std::string>{"~ Killing files old 30 days old."});
     // The DIR area's listing adopts the upload, not the Maximus area's listing beside it.
-    EXPECT_EQ(s.file("UP/FILES.LST"), crlf("NEW.ZIP       Description missing\n"));
+    EXPECT_EQ(s.file("UP/FILES.LST"), crlf("MORE.ZIP      Not today\nNEW.ZIP       Description missing\n"));
     EXPECT_EQ(s.file("LISTS/TODAY.BBS"), crlf("NEW.ZIP       Today's\n"));
     EXPECT_EQ(s.file("UP/FILES.BBS"), crlf("NEW.ZIP       Again\n"));
 }
