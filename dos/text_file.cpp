@@ -205,7 +205,8 @@ bool text_read_line(text_in& in, std::string& line, bool& ended)
                 continue;
             }
         }
-        const char* nl = in.cr_ends ? cr_line_end(start, avail) : static_cast<const char*>(std::memchr(start, '\n', avail));
+        const char* nl = in.cr_ends ? cr_line_end(start, avail)
+                                    : static_cast<const char*>(std::memchr(start, '\n', avail));
         size_t take = nl ? static_cast<size_t>(nl - start) : avail;
         append_without_cr(line, start, take);
         in.pos += take;

@@ -45,7 +45,8 @@ bool report_first_read(run_state& run, const run_settings& s, const dir_entry& e
         log_line(run.log, "~ Reading file listing: %s...\n", {p.filename});
     if (!s.quiet)
         console_line("Reading file listing: %s...\n", {p.filename});
-    // Only where files may be deleted: not in a read-only area, nor on a CD-ROM.
+    // Only where files may be deleted: not in a read-only area, on a CD-ROM or over
+    // another area's directory.
     if (s.killold)
         log_line(run.log, "~ Killing files old %d days old.\n", {read_int(entry.cfg_day)});
     if (first.read_err != 0) {
