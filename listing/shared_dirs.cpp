@@ -15,7 +15,7 @@ struct area_place {
     file_place dir;
     bool placed = false;  // `files` and `listing` are filled in
     file_place files[3];  // the listing, the temporary and the new listing
-    std::string listing;  // the listing's path, as the log names it
+    pass_paths p;         // their paths, as the log names them
 };
 
 area_place place_of_area(const dir_entry& entry, const run_settings& s)
@@ -35,32 +35,57 @@ void place_files(area_place& a, const run_settings& s)
 {
     if (a.placed)
         return;
-    pass_paths p;
     std::string why;
-    paths_of(*a.entry, s, p, why);
+    paths_of(*a.entry, s, a.p, why);
     for (int f = 0; f < 3; ++f)
-        a.files[f] = place_of(host_path(listing_file(p, f)));
-    a.listing = p.filename;
+        a.files[f] = place_of(host_path(listing_file(a.p, f)));
     a.placed = true;
 }
 
-// The first of the areas kept so far over the directory of `a`, and the one of them
-// with its listing too; each kept.size() where there is none.
-void find_kept(std::vector<area_place>& kept, area_place& a, const run_settings& s, size_t& over_dir, size_t& same)
+// Which of the listing and the new listing of `a` is also one of these of `other`
+// (0 or 2), or -1 for none: the later area's new listing would replace the other's
+// listing or new listing, or be replaced by its new listing. The temporary listing
+// is one each pass makes and puts away in turn.
+int meeting_file(const area_place& other, const area_place& a)
 {
-    over_dir = same = kept.size();
+    for (int mine : {0, 2}) {
+        for (int theirs : {0, 2}) {
+            if ((mine == 2 || theirs == 2) && same_place(a.files[mine], other.files[theirs]))
+                return mine;
+        }
+    }
+    return -1;
+}
+
+// How an area stands to the areas kept so far over its directory: `over_dir` is the
+// first of them, `same` the one with its listing, `meets` one whose listing files
+// meet its own (with `which` its file that meets); each kept.size() where there is none.
+struct kept_over_dir {
+    size_t over_dir, same, meets;
+    int which = -1;
+};
+
+kept_over_dir find_kept(std::vector<area_place>& kept, area_place& a, const run_settings& s)
+{
+    kept_over_dir got{kept.size(), kept.size(), kept.size()};
     for (size_t k = 0; k < kept.size() && a.known; ++k) {
         if (!kept[k].known || !same_place(kept[k].dir, a.dir))
             continue;
-        if (over_dir == kept.size())
-            over_dir = k;
+        if (got.over_dir == kept.size())
+            got.over_dir = k;
         place_files(kept[k], s);
         place_files(a, s);
         if (same_place(kept[k].files[0], a.files[0])) {
-            same = k;
-            return;
+            got.same = k;
+            return got;
+        }
+        got.which = meeting_file(kept[k], a);
+        if (got.which >= 0) {
+            got.meets = k;
+            return got;
         }
     }
+    return got;
 }
 
 }  // namespace
@@ -73,22 +98,26 @@ void join_shared_directories(run_state& run)
     dirs.reserve(run.cfg.dirs.size());
     for (dir_entry& entry : run.cfg.dirs) {
         area_place a = place_of_area(entry, s);
-        size_t over_dir, same;
-        find_kept(places, a, s, over_dir, same);
-        if (same < dirs.size()) {
+        kept_over_dir k = find_kept(places, a, s);
+        if (k.same < dirs.size()) {
             log_line(run.log, "! Area %s is configured again as %s: it is worked and listed once, as %s.\n",
-                     {dirs[same].cfg_dir, entry.cfg_dir, dirs[same].cfg_dir});
-            dirs[same].hidden = dirs[same].hidden || entry.hidden;
+                     {dirs[k.same].cfg_dir, entry.cfg_dir, dirs[k.same].cfg_dir});
+            dirs[k.same].hidden = dirs[k.same].hidden || entry.hidden;
             continue;
         }
-        if (over_dir < dirs.size()) {
+        if (k.meets < dirs.size()) {
+            log_line(run.log, "! %s is a listing file of the area of %s too, so the area is left as it was.\n",
+                     {listing_file(a.p, k.which), places[k.meets].p.filename});
+            continue;
+        }
+        if (k.over_dir < dirs.size()) {
             entry.owns_files = false;
             entry.cfg_day.clear();
             if (s.verbose)
                 log_line(run.log,
                          "~ Area %s of %s shares its directory with the area of %s, which adopts and ages its "
                          "files: this one is kept for its duplicates and missing lines only.\n",
-                         {entry.cfg_dir, a.listing, places[over_dir].listing});
+                         {entry.cfg_dir, a.p.filename, places[k.over_dir].p.filename});
         }
         dirs.push_back(entry);
         places.push_back(a);

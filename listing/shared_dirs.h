@@ -10,8 +10,9 @@
 
 // Drops each area of the table whose directory and listing are an earlier area's,
 // with a line for the log naming both (the earlier one keeps out of the lists if
-// either is for the staff or hidden). Of the areas left over one directory, every one
-// after the first adopts and ages nothing, said with VERBOSE, and the listings of all
-// of them are no files of the directory. Directories are compared as the host knows
-// them, by device and inode.
+// either is for the staff or hidden), and each whose new listing would replace an
+// earlier one's listing or new listing there, or be replaced by it, said too. Of the
+// areas left over one directory, every one after the first adopts and ages nothing,
+// said with VERBOSE, and the listings of all of them are no files of the directory.
+// Directories are compared as the host knows them, by device and inode.
 void join_shared_directories(run_state& run);

@@ -102,3 +102,27 @@ TEST(SharedDirs, AMaximusAreasListingIsFilesBbsWhateverFileSays)
         EXPECT_NE(s.file("ALL.TXT").find("Of the DIR area"), std::string::npos) << s.file("ALL.TXT");
     }
 }
+
+// Over one directory, a listing FILE renames and a Maximus area's FILES.BBS have one
+// FILES.NEW: the later area would replace the earlier one's, and is left as it was.
+// With WRITE each replaces its own listing.
+TEST(SharedDirs, AnAreaWhoseNewListingIsAnotherOnesIsLeftAlone)
+{
+    for (const char* write : {"", "WRITE\n"}) {
+        SCOPED_TRACE(*write ? "WRITE" : "without WRITE");
+        shared_test s;
+        write_file(s.t / "UP/FILES.LST", crlf("ONE.ZIP       Of the DIR area\n"));
+        write_file(s.t / "UP/FILES.BBS", crlf("ONE.ZIP       Of the Maximus area\n"));
+        write_file(s.t / "UP/ONE.ZIP", "1", recent);
+        s.run(std::string("FILE FILES.LST\n") + write + "DIR 0 UP\nMAX MAX.CTL\n",
+              "FileArea Up\n Download UP\nEnd FileArea\n");
+        if (*write) {
+            EXPECT_TRUE(s.logged("!").empty());
+            EXPECT_EQ(s.logged("# ").size(), 2u);
+        } else {
+            EXPECT_EQ(s.logged("!"), std::vector<std::string>{"! UP\\FILES.NEW is a listing file of the area of "
+                                                              "UP\\FILES.LST too, so the area is left as it was."});
+            EXPECT_EQ(s.file("UP/FILES.NEW"), crlf("ONE.ZIP       Of the DIR area\n"));
+        }
+    }
+}
