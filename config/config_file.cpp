@@ -1,5 +1,6 @@
 #include "config/config_file.h"
 
+#include "config/drives.h"
 #include "config/values.h"
 #include "dos/console.h"
 #include "dos/files.h"
@@ -83,7 +84,10 @@ void do_max(const std::string& line, run_config& cfg)
 void do_dir(const std::string& line, run_config& cfg)
 {
     if (cfg.dirs.size() >= max_dirs) {
-        cfg.held.push_back("! Maximum number of directories has been exceeded.");
+        // Once: a line for each area left out would bury the log.
+        if (!cfg.table_full)
+            cfg.held.push_back("! Maximum number of directories has been exceeded.");
+        cfg.table_full = true;
         return;
     }
     auto path = take_path(line, "DIR", cfg);
@@ -164,6 +168,8 @@ void do_ignore(const std::string& line, run_config& cfg)
         cfg.ign_file.push_back(name);
 }
 
+void do_drive(const std::string& line, run_config& cfg) { take_drive_line(line, cfg); }
+
 struct keyword {
     const char* word;
     size_t n;  // how many of its letters are compared
@@ -178,7 +184,7 @@ constexpr keyword keywords[] = {
     {"VERBOSE", 7, do_verbose}, {"NEWLOG", 6, do_newlog},   {"MISSING", 7, do_missing},
     {"IGNORE", 6, do_ignore},   {"MAX", 3, do_max},         {"DIZ", 3, do_diz},
     {"ALLFILES", 8, do_allfiles}, {"NEWFILES", 8, do_newfiles}, {"HIDE", 4, do_hide},
-    {"BBSNAME", 7, do_bbsname},
+    {"BBSNAME", 7, do_bbsname}, {"DRIVE", 5, do_drive},
 };
 
 }  // namespace
@@ -212,5 +218,6 @@ bool read_config(const std::string& cfgfile, run_config& cfg)
         console_out("Unable to read configuration file: " + dos_error_text(in.err) + "\n");
         return false;
     }
+    map_config_drives(cfg);
     return true;
 }

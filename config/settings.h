@@ -38,6 +38,12 @@ struct dir_entry {
     std::string title;
     // Where the area's listing is, as configured: empty for the listing file in cfg_dir.
     std::string file_list;
+    // The name of that listing file: empty for the FILE name; FILES.BBS for a Maximus
+    // area, whose listing Maximus reads under that name whatever FILE says.
+    std::string listing;
+    // Whether the area adopts and ages its directory's files: of several areas over one
+    // directory, each with a listing of its own, only the first does.
+    bool owns_files = true;
     bool cd = false;      // on a CD-ROM: nothing in cfg_dir is ever written or deleted
     bool no_new = false;  // left out of the new-files list
     bool hidden = false;  // for the staff, or named by a HIDE line: left out of both lists
@@ -52,10 +58,18 @@ constexpr std::size_t reserved_ignores = 3;
 constexpr const char* temp_name = "ZORVANE.$$$";
 constexpr const char* default_new_name = "FILES.NEW";
 
+// A DRIVE line: the directory of this host that a DOS drive letter stands for.
+struct drive_map {
+    char letter;  // upper case
+    std::string dir;
+};
+
 struct run_config {
     run_settings settings;
     std::vector<dir_entry> dirs;                                  // at most max_dirs, in order
     std::vector<std::string> ign_file{reserved_ignores, std::string()};  // at most max_ignores
     std::vector<std::string> hide;  // the HIDE lines' paths, as written
     std::vector<std::string> held;  // "! " lines found while reading (no line ends), for the log
+    std::vector<drive_map> drives;  // one for each letter, the last DRIVE line's
+    bool table_full = false;        // a DIR line found the table full, which is said once
 };

@@ -1,5 +1,6 @@
 #include "config/values.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "dos/path.h"
@@ -44,6 +45,18 @@ std::string trimmed(std::string_view text)
     if (from == std::string_view::npos)
         return {};
     return std::string(text.substr(from, text.find_last_not_of(' ') + 1 - from));
+}
+
+std::vector<std::string_view> words_of(std::string_view text)
+{
+    std::vector<std::string_view> words;
+    for (size_t from = text.find_first_not_of(' '); from != std::string_view::npos;
+         from = text.find_first_not_of(' ', from)) {
+        size_t to = std::min(text.find(' ', from), text.size());
+        words.push_back(text.substr(from, to - from));
+        from = to;
+    }
+    return words;
 }
 
 void add_dir_entry(std::vector<dir_entry>& dirs, std::string path, std::string age)

@@ -23,6 +23,9 @@ std::string take_title(std::string_view line);
 // The text without the blanks at both ends.
 std::string trimmed(std::string_view text);
 
+// The words of a text, separated by blanks.
+std::vector<std::string_view> words_of(std::string_view text);
+
 // Appends a directory to the table, adding a separator unless the path ends in one:
 // a slash when the path holds a slash and no backslash, otherwise a backslash.
 void add_dir_entry(std::vector<dir_entry>& dirs, std::string path, std::string age);

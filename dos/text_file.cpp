@@ -52,6 +52,34 @@ int check_after_ctrl_z(text_in& in, std::string_view rest)
     }
 }
 
+// Whether the file whose first chunk is `text` ends its lines in a CR alone: whether
+// its text before the first LF holds such a line end, a CR followed by another byte
+// than a CR (CR CR LF is one line end still). One is enough where no LF follows; with
+// an LF after them it takes two, for a single one may be a CR within a line, which is
+// dropped, and lines the BBS appends to a file of CR line ends end in CR LF.
+bool ends_lines_in_cr(std::string_view text)
+{
+    size_t lf = text.find('\n');
+    std::string_view first = text.substr(0, lf);
+    int lone = 0;
+    for (size_t cr = first.find('\r'); cr != std::string_view::npos && cr + 1 < first.size();
+         cr = first.find('\r', cr + 1))
+        lone += first[cr + 1] != '\r';
+    return lone >= (lf == std::string_view::npos ? 1 : 2);
+}
+
+// What the first chunk says of the whole file: whether it begins with a byte-order
+// mark, which is passed over, and whether its lines end in CR.
+void start_text(text_in& in)
+{
+    in.started = true;
+    std::string_view text(in.buf.get(), in.end);
+    in.bom = text.substr(0, text_bom.size()) == text_bom;
+    if (in.bom)
+        in.pos = text_bom.size();
+    in.cr_ends = ends_lines_in_cr(text.substr(in.pos));
+}
+
 // Reads the next chunk into the buffer; false when nothing more is to come.
 bool refill(text_in& in)
 {
@@ -74,7 +102,18 @@ bool refill(text_in& in)
         in.done = true;
         in.ctrl_z = true;
     }
+    if (!in.started)
+        start_text(in);
     return in.end != 0;
+}
+
+// Where the line that begins at `p` ends in a file of CR line ends: at its first CR
+// or LF, or nullptr when the n bytes hold neither.
+const char* cr_line_end(const char* p, size_t n)
+{
+    const char* cr = static_cast<const char*>(std::memchr(p, '\r', n));
+    const void* lf = std::memchr(p, '\n', cr ? static_cast<size_t>(cr - p) : n);
+    return lf ? static_cast<const char*>(lf) : cr;
 }
 
 void append_without_cr(std::string& line, const char* p, size_t n)
@@ -149,21 +188,44 @@ int text_read_fd(unique_fd fd, text_in& in)
     return 0;
 }
 
+bool text_starts_with_bom(text_in& in)
+{
+    if (!in.started && !in.done)
+        refill(in);
+    return in.bom;
+}
+
 bool text_read_line(text_in& in, std::string& line, bool& ended)
 {
     line.clear();
     ended = false;
-    mark_line(in);
+    bool begun = false;
     for (;;) {
-        if (in.pos >= in.end && (in.done || !refill(in)))
-            return !line.empty();
+        if (in.pos >= in.end) {
+            if (in.done || !refill(in))
+                return !line.empty();
+            continue;
+        }
         const char* start = in.buf.get() + in.pos;
         size_t avail = in.end - in.pos;
-        const char* nl = static_cast<const char*>(std::memchr(start, '\n', avail));
+        if (in.after_cr) {
+            in.after_cr = false;
+            if (*start == '\n') {
+                ++in.pos;
+                continue;
+            }
+        }
+        if (!begun) {
+            mark_line(in);
+            begun = true;
+        }
+        const char* nl = in.cr_ends ? cr_line_end(start, avail)
+                                    : static_cast<const char*>(std::memchr(start, '\n', avail));
         size_t take = nl ? static_cast<size_t>(nl - start) : avail;
         append_without_cr(line, start, take);
         in.pos += take;
         if (nl) {
+            in.after_cr = *nl == '\r';
             ++in.pos;
             ended = true;
             return true;
@@ -173,7 +235,9 @@ bool text_read_line(text_in& in, std::string& line, bool& ended)
 
 bool text_read_view(text_in& in, std::string& spill, std::string_view& line, bool& ended)
 {
-    if (in.pos < in.end || (!in.done && refill(in))) {
+    bool have = in.pos < in.end || (!in.done && refill(in));
+    // A file of CR line ends takes the way of the copies.
+    if (have && !in.cr_ends) {
         mark_line(in);
         const char* start = in.buf.get() + in.pos;
         size_t avail = in.end - in.pos;

@@ -1,6 +1,12 @@
 // DOS text files: reading drops every CR and ends at the first Ctrl-Z; writing turns
 // every line end into CR LF. Every other byte passes unchanged, NUL and bytes above
 // 127 included. Both sides are buffered.
+//
+// Two kinds of file that editors of other systems leave are read as what they mean: a
+// UTF-8 byte-order mark at the start is no part of the first line, and a file whose
+// lines end in a CR alone (the old Macintosh's line end) is read by them: a CR, an
+// LF and a CR LF each end a line there. The start of the file decides, so that lines
+// a BBS appends to such a file in CR LF do not change how it is read.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +36,18 @@ struct text_in {
     std::uint64_t size = 0;     // the file's size when it was opened
     bool digesting = false;     // whether `digest` is kept
     byte_digest digest;         // of the bytes read, as `consumed` counts them
+    bool started = false;   // the first chunk has been read
+    bool bom = false;       // the file begins with a UTF-8 byte-order mark
+    bool cr_ends = false;   // a CR alone ends a line, as the first chunk shows
+    bool after_cr = false;  // a CR ended the last line: an LF right after it belongs to it
 };
+
+// The UTF-8 byte-order mark.
+constexpr std::string_view text_bom = "\xEF\xBB\xBF";
+
+// Whether the file begins with a byte-order mark, which the lines read leave out: a
+// copy of the file writes it first. Reads the first chunk if nothing has been read yet.
+bool text_starts_with_bom(text_in& in);
 
 // Opens a host path for reading. A directory cannot be opened (EISDIR); a path
 // holding a NUL byte names no file (EINVAL). Returns 0 or the host's error number.
@@ -49,7 +66,8 @@ bool text_read_line(text_in& in, std::string& line, bool& ended);
 // Reads the next line as text_read_line does, but hands it out as a view that lasts
 // until the next read: into the file's buffer when the line lies in it whole and holds
 // no CR but the one before its line end, as nearly every line does, and into `spill`
-// otherwise. A pass over a listing then copies none of its lines.
+// otherwise (and in a file of CR line ends). A pass over a listing then copies none of
+// its lines.
 bool text_read_view(text_in& in, std::string& spill, std::string_view& line, bool& ended);
 
 struct text_out {

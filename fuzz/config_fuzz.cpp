@@ -1,5 +1,6 @@
 // Fuzzes the configuration reader: the input is the configuration file.
 #include "config/config_file.h"
+#include "config/drives.h"
 #include "dos/path.h"
 #include "fuzz_run.h"
 #include "scratch.h"
@@ -11,13 +12,16 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
     temp_dir t;
     write_file(t / "ZORVANE.CFG", fuzz_bytes(data, size));
     run_config& cfg = run.cfg;
-    read_config(t / "ZORVANE.CFG", cfg);
+    // A configuration not read to its end ends the run: its paths are never mapped.
+    bool read = read_config(t / "ZORVANE.CFG", cfg);
 
     if (cfg.dirs.size() > max_dirs)
         fuzz_fail("the directory table holds at most 512 entries");
     for (const dir_entry& e : cfg.dirs) {
         if (!well_formed(e))
             fuzz_fail("a directory entry is a path ending in a separator with an age of five characters");
+        if (read && drive_of(e.cfg_dir) != 0)
+            fuzz_fail("an area's path is one of this host, its drive letter mapped");
     }
     if (cfg.ign_file.size() > max_ignores)
         fuzz_fail("the ignore list holds at most 32 names");

@@ -3,8 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "config/maximus.h"
+#include "config/values.h"
 #include "dos/lease.h"
 #include "dos/text_file.h"
+#include "scratch.h"
 
 void fuzz_prepare(run_state& run)
 {
@@ -32,4 +35,28 @@ bool well_formed(const dir_entry& e)
 {
     return !e.cfg_dir.empty() && (e.cfg_dir.back() == '\\' || e.cfg_dir.back() == '/') &&
            e.cfg_day.size() <= 5;
+}
+
+size_t fuzz_import(run_state& run, const unsigned char* data, size_t size, const std::string& name)
+{
+    fuzz_prepare(run);
+    temp_dir t;
+    write_file(t / name, fuzz_bytes(data + 1, size - 1));
+    run.cfg.settings.max = true;
+    run.cfg.settings.max_dir = t / name;
+    run.cfg.settings.verbose = (data[0] & 1) != 0;
+    if (data[0] & 2) {
+        for (size_t i = 0; i + 2 < max_dirs; ++i)
+            add_dir_entry(run.cfg.dirs, "D" + std::to_string(i), " 30");
+    }
+    size_t before = run.cfg.dirs.size();
+    import_max_areas(run);
+
+    if (run.cfg.dirs.size() > max_dirs || run.cfg.dirs.size() < before)
+        fuzz_fail("the import only adds entries, up to 512 in all");
+    for (const dir_entry& e : run.cfg.dirs) {
+        if (!well_formed(e))
+            fuzz_fail("a directory entry is a path ending in a separator with an age of five characters");
+    }
+    return before;
 }

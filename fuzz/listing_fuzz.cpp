@@ -22,20 +22,48 @@ bool cut_short(const std::string& bytes)
     return z != std::string::npos && bytes.find_first_not_of('\x1a', z) != std::string::npos;
 }
 
-// The listing's lines as a DOS text file holds them: up to the first Ctrl-Z, every CR
-// dropped, split at the line ends; a last line without one is a line too.
+const std::string bom = "\xEF\xBB\xBF";
+
+bool starts_with_bom(const std::string& bytes)
+{
+    return bytes.compare(0, bom.size(), bom) == 0;
+}
+
+// Whether a text ends its lines in CR: where its text before the first LF holds a CR
+// that a byte other than a CR follows there, one of them with no LF after, two with one.
+bool cr_line_ends(const std::string& text)
+{
+    size_t lf = text.find('\n');
+    std::string first = text.substr(0, lf);
+    int lone = 0;
+    for (size_t i = 0; i + 1 < first.size(); ++i)
+        lone += first[i] == '\r' && first[i + 1] != '\r';
+    return lone >= (lf == std::string::npos ? 1 : 2);
+}
+
+// The listing's lines as a DOS text file holds them: up to the first Ctrl-Z, a
+// byte-order mark at the start left out, split at the line ends; a last line without
+// one is a line too. Every CR is dropped, or where the lines end in CR, a CR, an LF
+// and a CR LF each end a line.
 std::vector<std::string> text_lines(const std::string& bytes)
 {
+    std::string text = bytes.substr(0, bytes.find('\x1a'));
+    if (starts_with_bom(text))
+        text.erase(0, bom.size());
+    bool cr_ends = cr_line_ends(text);
     std::vector<std::string> lines;
     std::string cur;
     bool open = false;
-    for (char c : bytes.substr(0, bytes.find('\x1a'))) {
-        if (c == '\r')
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\r' && !cr_ends)
             continue;
-        if (c == '\n') {
+        if (c == '\n' || c == '\r') {
             lines.push_back(cur);
             cur.clear();
             open = false;
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
         } else {
             cur += c;
             open = true;
@@ -43,6 +71,18 @@ std::vector<std::string> text_lines(const std::string& bytes)
     }
     if (open)
         lines.push_back(cur);
+    return lines;
+}
+
+// The lines of a new listing, made from `listing`. A line that began with the bytes of
+// a byte-order mark within the old listing is a comment line; where the lines above it
+// were dropped, it begins the new listing, and the mark is read as the file's. It is
+// the line it was.
+std::vector<std::string> new_lines(const std::string& written, const std::string& listing)
+{
+    std::vector<std::string> lines = text_lines(written);
+    if (!starts_with_bom(listing) && starts_with_bom(written) && !lines.empty())
+        lines[0] = bom + lines[0];
     return lines;
 }
 
@@ -58,14 +98,16 @@ bool is_adopted_entry(const std::string& line)
 
 // Every line written is a line of the old listing, in its order, or an adopted entry
 // of a file of the area after them; without MISSING and NODUPE every old line is kept.
-void check_new_listing(const std::string& written, const std::vector<std::string>& old, bool keeps_all)
+// A byte-order mark that began the old listing begins the new one.
+void check_new_listing(const std::string& written, const std::string& listing, bool keeps_all)
 {
-    std::vector<std::string> lines = text_lines(written);
-    std::string as_dos_text;
+    std::vector<std::string> old = text_lines(listing);
+    std::vector<std::string> lines = new_lines(written, listing);
+    std::string as_dos_text = starts_with_bom(listing) ? bom : std::string();
     for (const std::string& l : lines)
         as_dos_text += l + "\r\n";
     if (written != as_dos_text)
-        fuzz_fail("every line written ends in CR LF, and no other CR is written");
+        fuzz_fail("every line written ends in CR LF, no other CR is written, and a byte-order mark stays first");
     size_t next_old = 0, i = 0;
     for (; i < lines.size(); ++i) {
         size_t k = next_old;
@@ -110,14 +152,17 @@ bool begins_comment(unsigned char c)
 // after the pass: each file there once, where the last line naming it stands, with
 // that line's description and its continuation lines that are not blank; each comment
 // line below the first line that begins with a name, where it stands, with the lines
-// that go with it as they stand; nothing below a line beginning with '@'.
+// that go with it as they stand; nothing below a line beginning with '@'. A line's
+// byte-order mark is none of its text.
 std::vector<shown_entry> expected_entries(const std::vector<std::string>& standing, const std::string& dir)
 {
     std::vector<shown_entry> entries;
     std::vector<bool> hidden;
     std::vector<size_t> last(std::size(area_files), std::string::npos);
     bool open = false, comment = false, past_header = false, below_at = false;
-    for (const std::string& line : standing) {
+    for (const std::string& marked : standing) {
+        // A byte-order mark that begins a line is no part of its text.
+        const std::string line = starts_with_bom(marked) ? marked.substr(bom.size()) : marked;
         if (line.empty() || line[0] == ' ' || line[0] == '\t') {
             std::string_view more = without_leading_blanks(line);
             if (open && !more.empty())
@@ -225,11 +270,10 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size)
             fuzz_fail("an area left alone keeps its earlier new listing");
         return 0;
     }
-    check_new_listing(read_file(t / (s.write ? "FILES.BBS" : "FILES.NEW")), text_lines(listing),
-                      !s.miss && !s.dupe);
+    check_new_listing(read_file(t / (s.write ? "FILES.BBS" : "FILES.NEW")), listing, !s.miss && !s.dupe);
     if (summary.replaced != s.write)
         fuzz_fail("in WRITE mode, and only then, the new listing stands after the pass");
-    if (summary_entries(summary) != expected_entries(text_lines(read_file(t / "FILES.BBS")), t.path))
+    if (summary_entries(summary) != expected_entries(new_lines(read_file(t / "FILES.BBS"), listing), t.path))
         fuzz_fail("the file lists show the listing that stands after the pass");
     return 0;
 }

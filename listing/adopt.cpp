@@ -50,7 +50,7 @@ void adopt_files(run_state& run, const run_settings& s, const dir_entry& entry, 
         a.name = name_of(table.names, dl.use[k]);
         // A line that begins with such a name is a comment to the BBS: adopted, the file
         // would stay unlisted and be adopted again on every run.
-        if (classify_line(a.name).kind != line_kind::named) {
+        if (!begins_named_line(a.name)) {
             a.what = adoption::kind::unnamable;
         } else if (!s.adopt) {
             a.what = adoption::kind::reported;

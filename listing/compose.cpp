@@ -7,21 +7,40 @@
 
 namespace {
 
+// The bytes that end a line: an LF, and in a listing of CR line ends a CR too.
+const char* line_ends(bool cr_ends)
+{
+    return cr_ends ? "\r\n" : "\n";
+}
+
 // The DOS names that the lines of `text` name, upper case.
-std::vector<std::string> names_in(std::string_view text)
+std::vector<std::string> names_in(std::string_view text, bool cr_ends)
 {
     std::vector<std::string> names;
     while (!text.empty()) {
-        size_t nl = text.find('\n');
-        std::string_view line = text.substr(0, nl);
+        size_t end = text.find_first_of(line_ends(cr_ends));
+        std::string_view line = text.substr(0, end);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         listing_line l = classify_line(line);
         if (l.kind == line_kind::named)
             names.push_back(dos_upper(l.name));
-        text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     }
     return names;
+}
+
+// The lines of a listing of CR line ends as the new listing writes them: each line end
+// CR LF, as the copy writes its lines.
+std::string with_crlf(std::string_view lines)
+{
+    std::string out;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        out += lines[i];
+        if (lines[i] == '\r' && (i + 1 == lines.size() || lines[i + 1] != '\n'))
+            out += '\n';
+    }
+    return out;
 }
 
 std::string without_cr(std::string_view text)
@@ -60,16 +79,17 @@ void write_adoptions(run_state& run, const listing_parts& parts, const std::vect
 void compose_listing(run_state& run, const listing_parts& parts, std::string_view added, bool keep_open,
                      text_out& fp_out, area_summary* sum)
 {
-    size_t last_end = added.rfind('\n');
+    size_t last_end = added.find_last_of(line_ends(parts.cr_ends));
     size_t whole = last_end == std::string_view::npos ? 0 : last_end + 1;
-    std::string_view lines = added.substr(0, whole);
+    std::string crlf_lines = parts.cr_ends ? with_crlf(added.substr(0, whole)) : std::string();
+    std::string_view lines = parts.cr_ends ? std::string_view(crlf_lines) : added.substr(0, whole);
     std::string_view open = added.substr(whole);
     std::string ended;
     if (!keep_open && !open.empty()) {
         ended = without_cr(open) + "\r\n";
         open = {};
     }
-    std::vector<std::string> listed = names_in(added);
+    std::vector<std::string> listed = names_in(added, parts.cr_ends);
     if (!parts.staff) {
         text_write_bytes(fp_out, lines);
         text_write_bytes(fp_out, ended);

@@ -41,6 +41,7 @@ struct listing_parts {
     bool open_end = false;  // the listing's last line, which has no line end, is kept
     std::int64_t open_at = 0;  // where that line begins in the listing
     std::string open_line;     // that line as the copy read it, without its CRs
+    bool cr_ends = false;      // the listing's lines end in a CR alone (dos/text_file.h)
     std::vector<adoption> adoptions;  // in the order of the directory list
 };
 

@@ -61,6 +61,10 @@ copy_result copy_listing(run_state& run, const run_settings& s, listing_table& t
     bool keep = true;  // lines above the first named line are always kept
     if (sum != nullptr)
         reserve_summary(*sum, fp_in.size);
+    // No line holds the byte-order mark that begins the listing: it begins the new one.
+    if (text_starts_with_bom(fp_in))
+        text_write_bytes(fp_out, text_bom);
+    parts.cr_ends = fp_in.cr_ends;
     while (text_read_view(fp_in, spill, line, ended)) {
         listing_line l = classify_line(line);
         name_use* use = nullptr;
@@ -84,7 +88,7 @@ copy_result copy_listing(run_state& run, const run_settings& s, listing_table& t
         if (keep)
             keep_line(line, l, ended, fp_in, fp_out, parts);
         if (sum != nullptr)
-            note_listing_line(*sum, line, l, use, as_first_read, keep);
+            note_listing_line(*sum, without_mark(line), l, use, as_first_read, keep);
     }
     got.moved = got.moved || named < table.files.size();
     if (sum != nullptr)

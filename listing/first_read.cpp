@@ -32,9 +32,9 @@ int read_area(area_folders& a, const pass_paths& p, listing_table& table, first_
     return read_area_folders(a);
 }
 
-bool report_first_read(run_state& run, const dir_entry& entry, const pass_paths& p, const first_read& first)
+bool report_first_read(run_state& run, const run_settings& s, const dir_entry& entry, const pass_paths& p,
+                       const first_read& first)
 {
-    const run_settings& s = run.cfg.settings;
     if (first.open_err != 0)
         log_line(run.log, "! Unable to open %s file...\n", {p.filename});
     if (first.open_err != 0 && first.open_err != ENOENT) {
@@ -45,6 +45,8 @@ bool report_first_read(run_state& run, const dir_entry& entry, const pass_paths&
         log_line(run.log, "~ Reading file listing: %s...\n", {p.filename});
     if (!s.quiet)
         console_line("Reading file listing: %s...\n", {p.filename});
+    // Only where files may be deleted: not in a read-only area, on a CD-ROM or over
+    // another area's directory.
     if (s.killold)
         log_line(run.log, "~ Killing files old %d days old.\n", {read_int(entry.cfg_day)});
     if (first.read_err != 0) {

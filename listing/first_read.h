@@ -21,6 +21,8 @@ struct first_read {
 // read again, in that order. Returns 0 or the error of reading a directory.
 int read_area(area_folders& a, const pass_paths& p, listing_table& table, first_read& first);
 
-// Says what the first read found, where the pass reports its listing; false when the
-// area is to be left as it was. A listing that does not exist reads as an empty one.
-bool report_first_read(run_state& run, const dir_entry& entry, const pass_paths& p, const first_read& first);
+// Says what the first read found, where the pass reports its listing, by the switches
+// `s` the area is worked with; false when the area is to be left as it was. A listing
+// that does not exist reads as an empty one.
+bool report_first_read(run_state& run, const run_settings& s, const dir_entry& entry, const pass_paths& p,
+                       const first_read& first);

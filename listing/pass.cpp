@@ -192,8 +192,9 @@ bool choose_mode(area_pass& pass)
         return false;
     pass.read_only = read_only_area(pass.entry, pass.a, pass.job.p, pass.read_only_dir);
     pass.s = pass.read_only ? reporting_only(pass.run.cfg.settings) : pass.run.cfg.settings;
-    // Nothing is deleted on a CD-ROM: old files are only reported.
-    if (pass.entry.cd)
+    // Nothing is deleted on a CD-ROM: old files are only reported. An area over another
+    // one's directory ages nothing.
+    if (pass.entry.cd || !pass.entry.owns_files)
         pass.s.killold = false;
     return true;
 }
@@ -251,7 +252,7 @@ bool open_area(area_pass& pass)
 // Says what the listing's first read found, and that a read-only area is only reported.
 bool report_listing(area_pass& pass)
 {
-    if (!report_first_read(pass.run, pass.entry, pass.job.p, pass.first))
+    if (!report_first_read(pass.run, pass.s, pass.entry, pass.job.p, pass.first))
         return false;
     if (pass.read_only)
         log_line(pass.run.log, "! %s is read-only: its findings are only reported, and nothing was written there.\n",
@@ -278,7 +279,9 @@ bool copy_step(area_pass& pass)
     int err = folder_open_text(listing_folder(pass.a), p.listfile, in);
     if (err != 0) {
         console_line("Unable to open files.bbs file...\n");
-        log_line(run.log, "! Unable to open %s file...\n", {p.filename});
+        // A listing that was not there at the first read either has been said.
+        if (err != ENOENT || pass.first.open_err != ENOENT)
+            log_line(run.log, "! Unable to open %s file...\n", {p.filename});
     }
     if (err == ENOENT) {
         // A listing that is not there is an empty one, read to its end.
@@ -333,7 +336,9 @@ void put_in_place(area_pass& pass)
         log_changed(pass.run, job.p, writes_listing(job.p));
         return;
     }
-    adopt_files(pass.run, pass.s, pass.entry, pass.table, pass.dl, pass.a.dir, job.parts);
+    // Of several areas over one directory, the first adopts its files.
+    if (pass.entry.owns_files)
+        adopt_files(pass.run, pass.s, pass.entry, pass.table, pass.dl, pass.a.dir, job.parts);
     if (pass.read_only) {
         compose_listing(pass.run, job.parts, job.parts.open_line, false, job.fp_out, pass.sum);
         return;

@@ -21,9 +21,11 @@ bool paths_of(const dir_entry& entry, const run_settings& s, pass_paths& p, std:
     p = pass_paths{};
     if (entry.file_list.empty()) {
         p.list_dir = entry.cfg_dir;
-        p.listfile = s.listfile;
+        p.listfile = entry.listing.empty() ? s.listfile : entry.listing;
         p.temp = temp_name;
-        p.newname = s.newname;
+        // WRITE makes the listing the target: an area's own listing name is not bound
+        // by the FILE name at the WRITE line.
+        p.newname = s.write && !entry.listing.empty() ? entry.listing : s.newname;
         p.beside = default_new_name;
         fill_paths(p);
         return true;

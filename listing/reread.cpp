@@ -20,7 +20,7 @@ void reread_for_lists(run_state& run, const folder& lf, const pass_paths& p, con
             listing_line l = classify_line(line);
             const name_use* use =
                 l.kind == line_kind::named ? find_name(table.names, l.name) : nullptr;
-            note_listing_line(sum, line, l, use, true, true);
+            note_listing_line(sum, without_mark(line), l, use, true, true);
         }
         err = in.err;
     }

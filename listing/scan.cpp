@@ -77,12 +77,15 @@ void scan_dir(run_state& run, const run_settings& s, const dir_entry& entry, fol
     reserve_name_list(dl.dlist, dir.entries.size(), dir.names.bytes.size() - dir.entries.size());
     dl.facts.reserve(dir.entries.size());
     std::vector<std::string> own = own_names(run, dir);
+    std::vector<std::string> passed;  // the ignored files the directory holds
     std::uint16_t limit = age_limit(run.curdate, read_int(entry.cfg_day));
     dir_search search;
     find_t f;
     for (int err = find_first(dir, search, f); err == 0; err = find_next(dir, search, f)) {
-        if (is_ignored(run.cfg, f.name))
+        if (is_ignored(run.cfg, f.name) || same_dos_name(f.name, entry.listing)) {
+            passed.push_back(f.name);
             continue;
+        }
         if (std::find(own.begin(), own.end(), f.name) != own.end())
             continue;
         if (limit > f.wr_date && age_file(run, s, entry, dir, f, limit))
@@ -94,8 +97,11 @@ void scan_dir(run_state& run, const run_settings& s, const dir_entry& entry, fol
         use.present = true;
         use.dir_file = static_cast<std::uint32_t>(k);
     });
-    // The run's own files are there once it ends, whether or not they are yet: a
-    // listing line naming one is no line of a missing file.
-    for (const std::string& name : own)
-        table.names.uses[enter_name(table.names, name)].present = true;
+    // The run's own files are there once it ends, whether or not they are yet, and the
+    // ignored files the directory holds are there: a listing line naming one is no line
+    // of a missing file.
+    for (const std::vector<std::string>* names : {&own, &passed}) {
+        for (const std::string& name : *names)
+            table.names.uses[enter_name(table.names, name)].present = true;
+    }
 }

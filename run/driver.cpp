@@ -1,6 +1,7 @@
 #include "run/driver.h"
 
 #include "config/config_file.h"
+#include "config/drives.h"
 #include "config/hides.h"
 #include "config/maximus.h"
 #include "config/run_state.h"
@@ -11,6 +12,7 @@
 #include "dos/path.h"
 #include "listing/pass.h"
 #include "listing/paths.h"
+#include "listing/shared_dirs.h"
 #include "lists/lists.h"
 
 namespace {
@@ -44,6 +46,10 @@ bool open_run_log(run_state& run)
     const run_settings& s = run.cfg.settings;
     if (s.logfile.empty()) {
         console_out("Unable to open log file...\nNo LOG line in " + s.cfgfile + " names a log file.\n");
+        return false;
+    }
+    if (drive_of(s.logfile) != 0) {
+        console_out("Unable to open log file...\n" + s.logfile + ": " + unmapped_text(s.logfile) + ".\n");
         return false;
     }
     if (int err = open_log(run.log, s.logfile, s.newlog); err != 0) {
@@ -101,6 +107,7 @@ int run_driver(int argc, char** argv)
     if (s.max)
         import_max_areas(run);
     apply_hides(run);
+    join_shared_directories(run);
     place_listings(run);
     if (s.killold)
         log_line(run.log, "~ Killold mode on.\n");

@@ -235,7 +235,7 @@ TEST(Areas, TheListsLeaveOutTheStaffsAreasAndTheNewFilesListTheNoNewOnes)
 }
 
 // Two areas that one listing serves would each drop the other's files from it as
-// missing: neither is worked. Two lines naming one area share its listing harmlessly.
+// missing: neither is worked. Two lines naming one area are one area.
 TEST(Areas, TwoAreasSharingOneListingAreLeftAlone)
 {
     areas_test a;
@@ -247,7 +247,7 @@ TEST(Areas, TwoAreasSharingOneListingAreLeftAlone)
               0);
     EXPECT_FALSE(file_exists(a.t / "A/FILES.NEW"));
     EXPECT_EQ(a.logged("!"), (std::vector<std::string>{
-                                 "! A\\FILES.BBS is a listing file of B\\ too, so the area is left as it was.",
+                                 "! Area A\\ is configured again as A\\: it is worked and listed once, as A\\.",
                                  "! A\\FILES.BBS is a listing file of B\\ too, so the area is left as it was.",
                                  "! A/FILES.BBS is a listing file of A\\ too, so the area is left as it was.",
                              }));

@@ -77,8 +77,11 @@ TEST(BadInput, BinaryDataInTheConfigurationOrTheMaximusFile)
          {"! Unable to open A^@B\\ZORVANE.$$$ temp file...", "! A^@B\\: Invalid argument. The directory is left as it was."},
          false},
         {"a Maximus file without line ends", "MAX MAX.CTL\r\n", "\x80" + binary(64 * 1024), {}, false},
-        {"a Maximus file of one line of 20 MB", "MAX MAX.CTL\r\n", "Download " + twenty_mb, {}, false},
-        {"a Maximus file with lone CRs", "MAX MAX.CTL\r\n", "Down\rload A\r\rEnd Area\r", {}, false},
+        {"a Maximus file of one line of 20 MB", "MAX MAX.CTL\r\n", "Download " + twenty_mb,
+         {"! Maximus area without a name, line 1: no end line before the file ends, so the area is not added."},
+         false},
+        {"a Maximus file of CR line ends", "MAX MAX.CTL\r\n", "Down\rload A\r\rEnd Area\r",
+         {"! Maximus files configuration, line 4: an end line outside any area ignored."}, false},
         {"a Maximus file with a Ctrl-Z in the middle", "MAX MAX.CTL\r\n", "Download A\r\nEnd Area\r\n\x1a" "Download B",
          {"! Unable to read Maximus files configuration: text goes on after a Ctrl-Z"}, true},
     };
@@ -220,8 +223,8 @@ TEST(BadInput, NumbersThatOverflowTheirFields)
     write_file(b.t / "MAX.CTL", "Download A\r\n%Days 30\r\n%Days 99999999999\r\nEnd Area\r\n");
     b.run("KILLOLD\r\nMAX MAX.CTL\r\n");
     EXPECT_EQ(read_file(b.t / "A/OLD.ZIP"), "old");
-    EXPECT_EQ(b.errors(), std::vector<std::string>{
-                              "! %Days age longer than its five characters, the area is never aged: %Days 99999999999"});
+    EXPECT_EQ(b.errors(), std::vector<std::string>{"! Maximus area without a name, line 3: %Days age longer than its "
+                                                   "five characters, so the area is never aged: %Days 99999999999"});
 
     // An indent only places the descriptions of adopted entries: it is taken as read.
     write_file(b.t / "A/NEW.ZIP", "new", recent);

@@ -456,3 +456,65 @@ TEST(BbsListing, ACommentTheNewListingMovesIntoItsHeaderHeadsTheArea)
     EXPECT_NE(page.find("<pre>--- Archivers ---</pre>"), std::string::npos) << page;
     EXPECT_EQ(page.find("class=\"note\""), std::string::npos) << page;
 }
+
+// An editor that saves in UTF-8 begins the listing with a byte-order mark: it is no
+// part of the first entry's name, and stays at the start of the listing. Listings
+// joined end to end keep the marks of the later ones within: none of them is text.
+TEST(BbsListing, AByteOrderMarkBeginsTheListingAndNamesNoFile)
+{
+    const std::string bom = "\xEF\xBB\xBF";
+    bbs_area a;
+    write_file(a.t / "A/FILES.BBS", bom + crlf(entry("FIRST.ZIP", "The first") + entry("GONE.ZIP", "Gone")) + bom +
+                                        crlf(entry("JOINED.ZIP", "From a listing joined to it")));
+    write_file(a.t / "A/FIRST.ZIP", "f", old_day);
+    write_file(a.t / "A/JOINED.ZIP", "j", old_day);
+    write_file(a.t / "A/" + bom + "X.ZIP", "x", old_day);
+    ASSERT_EQ(a.run("WRITE\nADOPT\nMISSING\nALLFILES ALL.TXT\nDIR 0 A\n").exit_code, 0);
+    EXPECT_EQ(a.file("A/FILES.BBS"), bom + crlf(entry("FIRST.ZIP", "The first")) + bom +
+                                         crlf(entry("JOINED.ZIP", "From a listing joined to it")));
+    EXPECT_EQ(lines_with(a.findings(), "+ "),
+              std::vector<std::string>{"+ Not adopted, since a listing line cannot begin with its name: ∩╗┐X.ZIP"});
+    for (const std::string& row : {list_row("FIRST.ZIP", "1", "2023-06-01", "The first"),
+                                   list_row("JOINED.ZIP", "1", "2023-06-01", "From a listing joined to it")})
+        EXPECT_NE(a.file("ALL.TXT").find(crlf(row)), std::string::npos) << a.file("ALL.TXT");
+
+    // The first entry dropped, the mark stays where it stood.
+    write_file(a.t / "A/FILES.BBS", bom + crlf(entry("GONE.ZIP", "Gone") + entry("FIRST.ZIP", "The first")));
+    ASSERT_EQ(a.run("WRITE\nMISSING\nDIR 0 A\n").exit_code, 0);
+    EXPECT_EQ(a.file("A/FILES.BBS"), bom + crlf(entry("FIRST.ZIP", "The first")));
+}
+
+// A listing saved with CR line ends alone is read by them, also once the BBS has
+// appended lines ending in CR LF, and written back with CR LF.
+TEST(BbsListing, AListingOfCrLineEndsIsReadLineByLine)
+{
+    const std::string cr_only = "GONE.ZIP     Gone\rKEEP1.ZIP    Kept\r\tits second line\rKEEP2.ZIP    Kept too\r";
+    for (const std::string& appended : {std::string(), std::string("NEW.ZIP      Just in\r\n")}) {
+        SCOPED_TRACE(appended.empty() ? "CR alone" : "with a line appended in CR LF");
+        bbs_area a;
+        write_file(a.t / "A/FILES.BBS", cr_only + appended);
+        for (const char* name : {"KEEP1.ZIP", "KEEP2.ZIP", "NEW.ZIP"})
+            write_file(a.t / "A/" + std::string(name), "k", old_day);
+        ASSERT_EQ(a.run("WRITE\nADOPT\nMISSING\nDIR 0 A\n").exit_code, 0);
+        std::string adopted_new = appended.empty() ? "NEW.ZIP       Description missing\n" : "NEW.ZIP      Just in\n";
+        EXPECT_EQ(a.file("A/FILES.BBS"), crlf("KEEP1.ZIP    Kept\n\tits second line\nKEEP2.ZIP    Kept too\n" +
+                                              adopted_new));
+        EXPECT_EQ(lines_with(a.findings(), "* "), std::vector<std::string>{"* Missing file: GONE.ZIP     Gone"});
+    }
+}
+
+// A line naming a file that IGNORE keeps from the area is kept while the file is
+// there, in every mode: it is no missing file's line.
+TEST(BbsListing, ALineNamingAnIgnoredFileThatIsThereIsKept)
+{
+    bbs_area a;
+    write_file(a.t / "A/FILES.BBS", crlf(entry("DIRINFO.TXT", "About this directory") +
+                                         entry("THUMBS.DB", "Gone, and ignored too") + entry("TOOL.ZIP", "A tool")));
+    write_file(a.t / "A/DIRINFO.TXT", "d", old_day);
+    write_file(a.t / "A/TOOL.ZIP", "t", old_day);
+    ASSERT_EQ(a.run("IGNORE DIRINFO.TXT\nIGNORE THUMBS.DB\nMISSING\nADOPT\nDIR 0 A\n").exit_code, 0);
+    EXPECT_EQ(a.file("A/FILES.NEW"), crlf(entry("DIRINFO.TXT", "About this directory") + entry("TOOL.ZIP", "A tool")));
+    EXPECT_EQ(lines_with(a.findings(), "* "),
+              std::vector<std::string>{"* Missing file: THUMBS.DB    Gone, and ignored too"});
+    EXPECT_TRUE(lines_with(a.findings(), "+ ").empty());
+}

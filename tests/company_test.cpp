@@ -415,7 +415,6 @@ TEST(Company, AListingTheBbsStartsAtTheRenameIsNotReplaced)
     EXPECT_EQ(logged(t, "ZORVANE", "!"),
               (std::vector<std::string>{
                   "! Unable to open A\\FILES.BBS file...",
-                  "! Unable to open A\\FILES.BBS file...",
                   "! Unable to replace A\\FILES.BBS: File exists. The new listing waits as A\\ZORVANE.$$$.",
               }));
 }
@@ -880,4 +879,20 @@ TEST(Company, ListingsHeldOpenAreTriedAgainAtTheEndOfTheRun)
     std::string list = read_file(t / "ALL.TXT");
     EXPECT_LT(list.find("A\\\r\n"), list.find("B\\\r\n"));
     EXPECT_LT(list.find("B\\\r\n"), list.find("C\\\r\n"));
+}
+
+// A listing whose lines end in a CR alone gets lines appended during the pass in the
+// same way: each stays a line of its own, with CR LF as every line written.
+TEST(Company, LinesAddedToAListingOfCrLineEndsStayLines)
+{
+    temp_dir t;
+    for (const char* name : {"ONE.ZIP", "TWO.ZIP", "THREE.ZIP"})
+        write_file(t / ("A/" + std::string(name)), "x", recent);
+    write_file(t / "A/FILES.BBS", "ONE.ZIP  one\rTWO.ZIP  two\r");
+    write_config(t, "ZORVANE", "WRITE\nDIR 30 A\n");
+    run_options opt = at_moment("lease", t / "A/FILES.BBS", "UPLOAD.ZIP  the upload\rFOUR.ZIP  four\r");
+    opt.env.push_back("MOMENT_UPLOAD=UPLOAD.ZIP");
+    ASSERT_EQ(run_zorvane(t.path, {}, opt).exit_code, 0);
+    EXPECT_EQ(read_file(t / "A/FILES.BBS"), "ONE.ZIP  one\r\nTWO.ZIP  two\r\nUPLOAD.ZIP  the upload\r\nFOUR.ZIP  four\r\n"
+                                            "THREE.ZIP     Description missing\r\n");
 }

@@ -201,6 +201,7 @@ TEST(TextFiles, ViewsAndCopiesGiveTheSameLines)
         "a\r\r\nb\rc\r\n\r\r\nno end"s,
         edge + "\r\nnext\r\n" + edge + "\r\r\n" + std::string(70000, 'x') + "\r\n",
         ""s,
+        "\xEF\xBB\xBF" "a\rb\r\r\nc\r" + edge + "\rd\n"s,
     };
     temp_dir t;
     for (const std::string& bytes : files) {
@@ -217,6 +218,45 @@ TEST(TextFiles, ViewsAndCopiesGiveTheSameLines)
         while (text_read_view(in, spill, view, ended))
             views.emplace_back(view, ended);
         EXPECT_EQ(views, copies);
+    }
+}
+
+// A byte-order mark is no part of the first line; a file whose lines end in a CR alone
+// is read by them, and so is such a file once lines ending in CR LF were appended. A
+// single CR within an LF file's first line is dropped, as every other CR there.
+TEST(TextFiles, AByteOrderMarkAndCrLineEnds)
+{
+    using namespace std::string_literals;
+    const std::string edge(64 * 1024 - 5, 'e');  // a CR LF across the first chunk's end
+    struct {
+        std::string bytes;
+        bool bom;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"\xEF\xBB\xBFone\r\ntwo\r\n", true, {"one", "two"}},
+        {"\xEF\xBB\xBF", true, {}},
+        {"one\xEF\xBB\xBF\r\n", false, {"one\xEF\xBB\xBF"}},
+        {"a\rb\rc", false, {"a", "b", "c"}},
+        {"\xEF\xBB\xBF" "a\r\rb\r", true, {"a", "", "b"}},
+        {"a\rb\rc\r\nd\r\n", false, {"a", "b", "c", "d"}},
+        {"a\rb\n\rc\r\n", false, {"ab", "c"}},
+        {"a\r\r\nb\rc\r\n", false, {"a", "bc"}},
+        {"a\rb\r" + edge + "\r\nc\r\nd\re", false, {"a", "b", edge, "c", "d", "e"}},
+    };
+    temp_dir t;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.substr(0, 20));
+        write_file(t / "in", c.bytes);
+        text_in in;
+        std::string spill;
+        std::string_view view;
+        bool ended;
+        ASSERT_EQ(text_open_read(t / "in", in), 0);
+        EXPECT_EQ(text_starts_with_bom(in), c.bom);
+        std::vector<std::string> got;
+        while (text_read_view(in, spill, view, ended))
+            got.emplace_back(view);
+        EXPECT_EQ(got, c.lines);
     }
 }
 

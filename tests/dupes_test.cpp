@@ -37,6 +37,13 @@ TEST(ListingLine, EachLineIsReadAsTheBbsShowingItReadsIt)
         {"C:\\FILES\\FOO.ZIP  a file elsewhere", k::foreign, "C:\\FILES\\FOO.ZIP"},
         {"SUB/FOO.ZIP", k::foreign, "SUB/FOO.ZIP"},
         {".HIDDEN", k::foreign, ".HIDDEN"},
+        // A byte-order mark begins no line's text: where files were joined it stands
+        // before a line within the listing.
+        {"\xEF\xBB\xBF" "FOO.ZIP  after a mark", k::named, "FOO.ZIP"},
+        {"\xEF\xBB\xBF" "  carried on", k::more, ""},
+        {"\xEF\xBB\xBF", k::more, ""},
+        {"\xEF\xBB\xBF" "--- Archivers ---", k::comment, ""},
+        {"\xEF\xBB" "FOO.ZIP  half a mark", k::comment, ""},
     };
     for (const auto& c : cases) {
         listing_line got = classify_line(c.line);

@@ -162,6 +162,18 @@ std::vector<std::string> log_lines(const std::string& path)
     return lines;
 }
 
+run_result board_run::run(const std::string& cfg_lines, std::time_t ref)
+{
+    write_file(t / "ZORVANE.CFG", crlf("LOG ZORVANE.LOG\nNEWLOG\n" + cfg_lines));
+    write_file(t / "ZORVANE.LOG", "", ref);
+    return run_zorvane(t.path);
+}
+
+std::vector<std::string> board_run::logged(const std::string& prefix) const
+{
+    return lines_with(log_lines(t / "ZORVANE.LOG"), prefix);
+}
+
 std::vector<std::string> log_findings(const std::string& path)
 {
     std::vector<std::string> out;

@@ -69,6 +69,18 @@ std::vector<std::string> split_lines(const std::string& text);
 // Lines of `all` that begin with `prefix`.
 std::vector<std::string> lines_with(const std::vector<std::string>& all, const std::string& prefix);
 
+// A board in a temporary directory, and the program run there as a sysop runs it.
+struct board_run {
+    temp_dir t;
+
+    // Writes ZORVANE.CFG, a LOG line of ZORVANE.LOG with NEWLOG and then these lines,
+    // dates the log on the reference day `ref`, and runs.
+    run_result run(const std::string& cfg_lines, std::time_t ref = local_noon(2024, 3, 27));
+    // The log's lines that begin with `prefix`.
+    std::vector<std::string> logged(const std::string& prefix) const;
+    std::string file(const std::string& rel) const { return read_file(t / rel); }
+};
+
 // What made_fixed puts in place of the time a list says it was made.
 extern const char* const made_fixed_text;  // "Made YYYY-MM-DD HH:MM"
 

@@ -225,7 +225,6 @@ TEST(Scan, OwnAndIgnoredFilesAreNeitherListedAgedNorAdopted)
     EXPECT_EQ(a.findings(), (std::vector<std::string>{
                                 "~ Killing files old 30 days old.",
                                 "~ Files of A\\ not seen, since their names are no DOS names: \"long name.zip\".",
-                                "* Missing file noted: THUMBS.DB  a listed ignored file",
                                 "# Writing A\\ZORVANE.$$$ to A\\FILES.NEW.",
                             }));
     for (const char* name : {"thumbs.db", ".hidden", "long name.zip", "SUBDIR"})
@@ -414,7 +413,6 @@ TEST(Pass, ANewAreaGetsAFirstListing)
     run_result r = a.run("ADOPT\nDIR 30 A\n");
     EXPECT_EQ(a.findings(), (std::vector<std::string>{
                                 "! Unable to open A\\FILES.BBS file...",
-                                "! Unable to open A\\FILES.BBS file...",
                                 "+ Adopted file: NEW.ZIP",
                                 "# Writing A\\ZORVANE.$$$ to A\\FILES.NEW.",
                             }));
@@ -497,4 +495,20 @@ TEST(Pass, AnInterruptedCommitIsFinishedFirst)
                             }));
     EXPECT_EQ(a.file("A/FILES.BBS"), "KEEP.ZIP  the whole new listing\r\n");
     EXPECT_FALSE(a.has("A/ZORVANE.$$$"));
+}
+
+// Where nothing can be deleted, the pass does not say it kills old files: it only
+// reports them.
+TEST(Pass, AReadOnlyAreaSaysNoKillingLine)
+{
+    area_test a;
+    write_file(a.t / "A/FILES.BBS", crlf("OLD.ZIP  old\n"));
+    write_file(a.t / "A/OLD.ZIP", "", local_noon(2023, 12, 1));
+    ASSERT_EQ(::chmod((a.t / "A").c_str(), 0555), 0);
+    a.run("KILLOLD\nDIR 30 A\n");
+    EXPECT_EQ(a.findings(), (std::vector<std::string>{
+                                "! A\\ is read-only: its findings are only reported, and nothing was written there.",
+                                "- No Kill: A\\OLD.ZIP would have been deleted. filedate = 22401 limit = 22621 ",
+                            }));
+    EXPECT_TRUE(a.has("A/OLD.ZIP"));
 }

@@ -43,19 +43,21 @@ TEST(Maximus, AreasOfAMaximus2FileAreMaintainedAfterTheDirLines)
                            "    DOWNLOAD A2\\\n"
                            "  end AREA\n"
                            "Area 3\n"
-                           "\tDownload A3\n"  // no end line: the next Download overwrites it
+                           "\tDownload A3\n"  // no end line: the next area's begin line drops it
                            "Area 4\n"
                            " \t Download A4\n"
                            "\t%Dayz 7\n"  // four letters are compared
                            "End Area\n");
     run_result r;
     std::vector<std::string> log = run_with(t, "VERBOSE\nMAX MAX.CTL\nDIR 10 D\n", ctl, &r);
-    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 8),
+    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 9),
               (std::vector<std::string>{
                   "~ Verbose mode on.", "~ Overwrite mode on.", "~ Indent mode on.", "~ Maximus mode on.",
                   "~ Maximus configuration path MAX.CTL.",
                   "~ Area A1\\ added for 30 days from Maximus file area.",
                   "~ Area A2\\ added for 0 days from Maximus file area.",
+                  "! Maximus area 3, line 12: no end line before the next area begins at line 14, so the area is not "
+                  "added.",
                   "~ Area A4\\ added for 7 days from Maximus file area.",
               }));
     EXPECT_EQ(lines_with(log, "~ Reading file listing"),
@@ -225,7 +227,7 @@ TEST(Maximus, FileListTypeAndAcsLinesMarkTheirAreaAlone)
                   "~ Area cd\\disc2\\ added for 0 days from Maximus file area.",
                   "~ Area cd\\disc2\\ is on a CD-ROM: nothing is written or deleted in it.",
               }));
-    EXPECT_TRUE(lines_with(log, "! Unknown").empty());
+    EXPECT_TRUE(lines_with(log, "! Maximus").empty());
     // Every area is worked; where an area with a FileList line reads its listing is
     // not asked here.
     std::vector<std::string> reading = lines_with(log, "~ Reading file listing");
@@ -273,12 +275,18 @@ TEST(Maximus, TypeWordsInAnyOrderAndCase)
         if (cases[i].unknown) {
             std::string normalized = cases[i].line;
             std::replace(normalized.begin(), normalized.end(), '\t', ' ');
-            expected_unknown.push_back("! Unknown area type ignored: " + normalized);
+            expected_unknown.push_back("! Maximus area " + std::to_string(i) + ", line " + std::to_string(4 * i + 3) +
+                                       ": unknown area type ignored: " + normalized);
         }
     }
     std::vector<std::string> log = run_with(t, "VERBOSE\nQUIET\nMAX MAX.CTL\n", crlf(ctl));
     EXPECT_EQ(lines_with(log, "~ Area"), expected_areas);
-    EXPECT_EQ(lines_with(log, "! Unknown"), expected_unknown);
+    std::vector<std::string> unknown;
+    for (const std::string& line : lines_with(log, "! Maximus area")) {
+        if (line.find("unknown area type") != std::string::npos)
+            unknown.push_back(line);
+    }
+    EXPECT_EQ(unknown, expected_unknown);
 }
 
 TEST(Maximus, AnAcsOfTheStaffHidesItsArea)

@@ -151,8 +151,9 @@ TEST(Config, IndentReadsThreeCharacters)
 
 TEST(Config, TablesStopAtTheirCapacity)
 {
+    // A table full of DIR lines says so once, however many more follow.
     run_config cfg;
-    for (int i = 0; i < 513; ++i)
+    for (int i = 0; i < 2000; ++i)
         apply_config_line("DIR 1 D" + std::to_string(i), cfg);
     for (int i = 0; i < 30; ++i)
         apply_config_line("IGNORE F" + std::to_string(i), cfg);
