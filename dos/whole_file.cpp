@@ -27,14 +27,6 @@ int target_mode(const std::string& target, mode_t& mode)
     return 0;
 }
 
-// The temporary file's host path: the target's base name between a dot and ".$$$".
-std::string temp_path(const std::string& target)
-{
-    size_t slash = target.rfind('/');
-    size_t base = slash == std::string::npos ? 0 : slash + 1;
-    return target.substr(0, base) + "." + target.substr(base) + ".$$$";
-}
-
 // Opens the file at `path` for writing, creating it when there is none, and locks it.
 // Between the open and the lock another run may have put the file it wrote in place
 // or removed it: a file no longer at the name is let go and the name opened again,
@@ -69,6 +61,13 @@ int open_locked(const std::string& path, unique_fd& out)
 
 }  // namespace
 
+std::string whole_temp_path(const std::string& target)
+{
+    size_t slash = target.rfind('/');
+    size_t base = slash == std::string::npos ? 0 : slash + 1;
+    return target.substr(0, base) + "." + target.substr(base) + ".$$$";
+}
+
 int whole_open(const std::string& target, whole_file& f)
 {
     f = whole_file{};
@@ -77,7 +76,7 @@ int whole_open(const std::string& target, whole_file& f)
     mode_t mode;
     if (int err = target_mode(target, mode); err != 0)
         return err;
-    std::string temp = temp_path(target);
+    std::string temp = whole_temp_path(target);
     if (int err = open_locked(temp, f.out.fd); err != 0)
         return err;
     f.out.buf.reserve(64 * 1024);

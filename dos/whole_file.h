@@ -33,6 +33,10 @@ struct whole_file {
 // host's error number.
 int whole_open(const std::string& target, whole_file& f);
 
+// The temporary name of the host path `target`: its base name between a dot and
+// ".$$$", beside it.
+std::string whole_temp_path(const std::string& target);
+
 // Writes bytes as they are (text whose line ends are CR LF already). What has been
 // written is forced to the disk in the background while the rest is made, so that
 // little is left to wait for when the file is put in place.

@@ -182,26 +182,24 @@ std::string note_row(const std::string& text)
     return "<tr><td colspan=\"4\" class=\"note\">" + text + "</td></tr>\n";
 }
 
-std::string note_rows(const std::vector<std::string>& lines)
+// A box as the page draws it: its lines under each other, as wide as the widest, a
+// picture named by its words.
+std::string box_block(const std::string& text, const std::string& more = "")
 {
-    std::string out;
-    for (const std::string& l : lines)
-        out += note_row(l);
-    return out;
+    std::vector<std::string> box = utf8_box(text);
+    return "<div class=\"art\" style=\"--w:" + std::to_string(text.size() + 4) + "\" role=\"img\" aria-label=\"" +
+           text + "\"><pre>" + box[0] + "\n" + box[1] + "\n" + box[2] + more + "</pre></div>\n";
 }
 
-// A page from its area's section on: the header in <pre>, each comment a row of its
+// A page from its area's section on: the header a block, each comment a row of its
 // own; after the total, what the page says of its marks, if anything.
 std::string page_from_section(const std::string& rows, const std::string& area_count, const std::string& total,
                               const std::string& legend)
 {
-    std::vector<std::string> box = utf8_box(header_box);
-    return crlf("<section id=\"area-area\"><h2>Files for DOS</h2>\n"
-                "<pre>" +
-                box[0] + "\n" + box[1] + "\n" + box[2] + "\n" +
-                "</pre>\n"
+    return crlf("<section id=\"area-area\"><h2>Files for DOS</h2>\n" + box_block(header_box, "\n") +
                 "<table>\n"
-                "<thead><tr><th>Name</th><th>Size</th><th>Date</th><th>Description</th></tr></thead>\n"
+                "<thead><tr><th scope=\"col\">Name</th><th scope=\"col\">Size</th><th scope=\"col\">Date</th>"
+                "<th scope=\"col\">Description</th></tr></thead>\n"
                 "<tbody>\n" +
                 rows +
                 "</tbody>\n"
@@ -219,14 +217,14 @@ const std::string all_page = page_from_section(
         td_row("PKZ204G.EXE", "202", "2023-06-01", "PKZIP 2.04g, the archiver") +
         td_row("ARJ250.EXE", "250", new_date, arj_cell) +
         note_row("--- Utilities &amp; tools ---<br>    all of them freeware") +
-        td_row("Tools.Zip", "6", "2023-06-01", "Tools, release 2") + note_rows(utf8_box(games_box)) +
+        td_row("Tools.Zip", "6", "2023-06-01", "Tools, release 2") + note_row(box_block(games_box)) +
         td_row("doom.zip", "1,024", new_date, doom_desc),
     "5 files, 2,294 bytes (2.2 KiB)", "Total: 5 files, 2,294 bytes (2.2 KiB) in 1 area",
     "<p>Files of the new-files list, those of 2024-03-20 or later, are marked new.</p>\n");
 
 const std::string new_page =
     page_from_section(note_row("--- Archivers ---") + td_row("ARJ250.EXE", "250", "2024-03-25", arj_cell) +
-                          note_rows(utf8_box(games_box)) + td_row("doom.zip", "1,024", "2024-03-25", doom_desc),
+                          note_row(box_block(games_box)) + td_row("doom.zip", "1,024", "2024-03-25", doom_desc),
                       "2 files, 1,274 bytes (1.2 KiB)", "Total: 2 files, 1,274 bytes (1.2 KiB) in 1 area", "");
 
 std::string from_section(const std::string& page)
@@ -420,16 +418,22 @@ TEST(BbsListing, TheFilesNotSeenAreNamedTenAtMost)
                   "\"upload-07.zip\", \"upload-08.zip\", \"upload-09.zip\" and 2 more."});
 }
 
-// Where the lines above a comment all leave the new listing, the comment heads the area
-// there, and the page shows it so, above the table, not as a row of it.
-TEST(BbsListing, ACommentTheNewListingMovesIntoItsHeaderHeadsTheArea)
+// Where the lines above a box all leave the new listing, the box heads the area there,
+// and the page shows it so, above the table, not as a row of it. A section line stays
+// a row wherever it stands.
+TEST(BbsListing, ABoxTheNewListingMovesIntoItsHeaderHeadsTheArea)
 {
     bbs_area a;
-    write_file(a.t / "AREA/FILES.BBS", entry("GONE.ZIP", "Gone") + "--- Archivers ---\n" + entry("ARJ.EXE", "ARJ"));
+    write_file(a.t / "AREA/FILES.BBS",
+               entry("GONE.ZIP", "Gone") + cp437_box("Archivers") + "--- Tools ---\n" + entry("ARJ.EXE", "ARJ"));
     write_file(a.t / "AREA/ARJ.EXE", "a", old_day);
     ASSERT_EQ(a.run("WRITE\nMISSING\nALLFILES ALL.HTM\n" + cfg_area).exit_code, 0);
-    EXPECT_EQ(a.file("AREA/FILES.BBS"), crlf("--- Archivers ---\n" + entry("ARJ.EXE", "ARJ")));
-    const std::string page = a.file("ALL.HTM");
-    EXPECT_NE(page.find("<pre>--- Archivers ---</pre>"), std::string::npos) << page;
-    EXPECT_EQ(page.find("class=\"note\""), std::string::npos) << page;
+    EXPECT_EQ(a.file("AREA/FILES.BBS"), crlf(cp437_box("Archivers") + "--- Tools ---\n" + entry("ARJ.EXE", "ARJ")));
+    const std::string page = from_section(a.file("ALL.HTM"));
+    EXPECT_EQ(page.find(crlf("<section id=\"area-area\"><h2>Files for DOS</h2>\n" + box_block("Archivers") +
+                             "<table>\n")),
+              0u)
+        << page;
+    EXPECT_EQ(lines_with(split_lines(page), "<tr><td colspan"),
+              std::vector<std::string>{note_row("--- Tools ---").substr(0, note_row("--- Tools ---").size() - 1)});
 }

@@ -12,6 +12,7 @@
 
 #include "dos/fd.h"
 #include "harness.h"
+#include "lists/format.h"
 
 namespace fs = std::filesystem;
 
@@ -28,6 +29,12 @@ std::time_t local_time(int year, int month, int day, int hour, int minute, int s
     tm.tm_sec = second;
     tm.tm_isdst = -1;
     return std::mktime(&tm);
+}
+
+// The lines of a list that begin with `prefix`.
+std::vector<std::string> list_lines(const std::string& list, const std::string& prefix)
+{
+    return lines_with(split_lines(list), prefix);
 }
 
 // A run over areas in a temporary directory, aged against a log dated `ref`.
@@ -687,24 +694,70 @@ TEST(Lists, AListingChangedAfterTheCopyIsShownAsItStands)
     }
 }
 
-TEST(Lists, ASizeWiderThanItsFieldWidensIt)
+// Every row of the text list has its columns where the others have them, whatever the
+// size: one that its seven characters do not hold in bytes shows in the nearest unit
+// of 1024 bytes, by its first three digits, so that a 45-character description ends by
+// column 79. The page keeps the bytes, its size column as wide as its widest size.
+TEST(Lists, SizesKeepTheColumnsWhereTheyAre)
 {
+    struct {
+        std::uint64_t bytes;
+        const char* text;  // as the text list shows it
+        const char* page;  // and the page
+    } sizes[] = {
+        {0, "0", "0"},
+        {999999, "999,999", "999,999"},
+        {1000000, "977K", "1,000,000"},
+        {1023999, "1000K", "1,023,999"},
+        {1048575, "1.00M", "1,048,575"},
+        {10485760, "10.0M", "10,485,760"},
+        {123456789, "118M", "123,456,789"},
+        {12345678901, "11.5G", "12,345,678,901"},
+        {16492674416640, "15.0T", "16,492,674,416,640"},
+    };
     lists_test l;
-    write_file(l.t / "AREA/FILES.BBS", crlf("BIG.ISO  a whole disc\nSMALL.ZIP  small\n"));
-    write_file(l.t / "AREA/SMALL.ZIP", "s", local_noon(2024, 3, 20));
-    write_file(l.t / "AREA/BIG.ISO", "", local_noon(2024, 3, 20));
-    ASSERT_EQ(::truncate((l.t / "AREA/BIG.ISO").c_str(), 12345678901), 0);  // sparse: no disk used
-    set_mtime(l.t / "AREA/BIG.ISO", local_noon(2024, 3, 20));
+    std::string listing, rows;
+    const std::string desc(45, 'd');
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+        std::string name = "F" + std::to_string(i) + ".BIN";
+        listing += name + "  " + desc + "\n";
+        write_file(l.t / ("AREA/" + name), "");
+        ASSERT_EQ(::truncate((l.t / ("AREA/" + name)).c_str(), static_cast<off_t>(sizes[i].bytes)), 0);  // sparse
+        set_mtime(l.t / ("AREA/" + name), local_noon(2024, 3, 20));
+        rows += list_row(name, sizes[i].text, "2024-03-20", desc);
+    }
+    write_file(l.t / "AREA/FILES.BBS", crlf(listing));
     ASSERT_EQ(l.run("ALLFILES ALL.TXT\nDIR 30 AREA\n").exit_code, 0);
-    EXPECT_EQ(l.list("ALL.TXT"), crlf(made_head +
-                                      "AREA\\\n"
-                                      "=====\n"
-                                      "BIG.ISO      12,345,678,901 2024-03-20  a whole disc\n"
-                                      "SMALL.ZIP                1 2024-03-20  small\n"
-                                      "\n"
-                                      "2 files, 12,345,678,902 bytes (11 GiB)\n"
-                                      "\n"
-                                      "Total: 2 files, 12,345,678,902 bytes (11 GiB) in 1 area\n"));
+    std::vector<std::string> lines = split_lines(l.list("ALL.TXT"));
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 4, lines.begin() + 4 + std::size(sizes)), split_lines(rows));
+    for (size_t i = 0; i < std::size(sizes); ++i)
+        EXPECT_EQ(lines[4 + i].size(), 77u) << lines[4 + i];  // a new-files list's marks take two more
+
+    ASSERT_EQ(l.run("ALLFILES ALL.HTM\nDIR 30 AREA\n").exit_code, 0);
+    const std::string page = l.file("ALL.HTM");
+    for (const auto& size : sizes)
+        EXPECT_NE(page.find(std::string("</td><td>") + size.page + "</td>"), std::string::npos) << size.page;
+    EXPECT_EQ(list_lines(page, "th:nth-child(2) {"), std::vector<std::string>{"th:nth-child(2) { width: 18ch; }"});
+}
+
+// Past the sizes a disk holds: three digits of the nearest unit of 1024 bytes, in at
+// most five characters, up to the largest size there is.
+TEST(Lists, SizesInUnitsTakeThreeDigits)
+{
+    struct {
+        std::uint64_t bytes;
+        const char* text;
+    } sizes[] = {
+        {1000000, "977K"},          {1022976, "999K"},           {1023487, "999K"},
+        {1023488, "1000K"},         {1048063, "1023K"},          {1048064, "1.00M"},
+        {1153434, "1.10M"},         {10480518, "10.0M"},         {104752988, "99.9M"},
+        {104805417, "100M"},        {1072693248, "1023M"},       {999000000000000, "909T"},
+        {1125899906842624, "1.00P"}, {~0ull, "16.0E"},
+    };
+    for (const auto& size : sizes) {
+        char text[8];
+        EXPECT_EQ(std::string(text, format_size_unit(text, size.bytes)), size.text) << size.bytes;
+    }
 }
 
 // Last-write times far from now: past 2262, where nanoseconds since 1970 overflow 64
@@ -788,7 +841,7 @@ TEST(Lists, MaximusAreasAreTitledByTheirDescLines)
     ASSERT_GE(list.size(), 10u);
     EXPECT_EQ(std::vector<std::string>(list.begin(), list.begin() + 5),
               (std::vector<std::string>{made_fixed_text, "", "Utilities and tools", "===================",
-                                        "U.ZIP                    1 2024-03-20  u"}));
+                                        "U.ZIP              1 2024-03-20 u"}));
     EXPECT_EQ(list[8], "G\\");
 }
 
@@ -870,15 +923,18 @@ TEST(Lists, TheWebPageReadsWellInABrowser)
     EXPECT_EQ(elements(dom, "title"), std::vector<std::string>{"<title>The &lt;Board&gt; &amp; Co: All files</title>"});
     EXPECT_EQ(elements(dom, "h1"), std::vector<std::string>{"<h1>The &lt;Board&gt; &amp; Co</h1>"});
     // The table of contents links the area's section.
-    EXPECT_EQ(elements(dom, "li"), std::vector<std::string>{"<li><a href=\"#area-area\">Tools &amp; &lt;Toys&gt;</a> "
-                                                            "2 files, 1,240 bytes (1.2 KiB)</li>"});
+    EXPECT_EQ(elements(dom, "li"),
+              std::vector<std::string>{"<li><a href=\"#area-area\">Tools &amp; &lt;Toys&gt;</a> <span class=\"n\">2 "
+                                       "files,</span> <span class=\"n\">1,240 bytes (1.2 KiB),</span> <span "
+                                       "class=\"n\">2 new</span></li>"});
     EXPECT_NE(dom.find("<section id=\"area-area\"><h2>"), std::string::npos) << dom;
     EXPECT_EQ(elements(dom, "h2"), std::vector<std::string>{"<h2>Tools &amp; &lt;Toys&gt;</h2>"});
     EXPECT_EQ(elements(dom, "pre"), std::vector<std::string>{"<pre>  ╔══╗ &lt;b&gt;Sysop's&lt;/b&gt; picks</pre>"});
     // Both files are of the new-files list, and marked so.
     EXPECT_EQ(elements(dom, "tr"),
               (std::vector<std::string>{
-                  "<tr><th>Name</th><th>Size</th><th>Date</th><th>Description</th></tr>",
+                  "<tr><th scope=\"col\">Name</th><th scope=\"col\">Size</th><th scope=\"col\">Date</th>"
+                  "<th scope=\"col\">Description</th></tr>",
                   tr("TOOLS.ZIP", "6", "2024-03-20 <em>new</em>",
                      "a &lt;b&gt; &amp; c ╔═╗ été \"q\" 'a'<br>second ☺ line"),
                   tr("EVIL.ZIP", "1,234", "2024-03-21 <em>new</em>",
@@ -887,6 +943,7 @@ TEST(Lists, TheWebPageReadsWellInABrowser)
     EXPECT_EQ(elements(dom, "p"),
               (std::vector<std::string>{
                   "<p class=\"made\">All files. " + std::string(made_fixed_text) + "</p>",
+                  "<p><a href=\"NEW.html\">New files since 2024-03-20</a></p>",
                   "<p>2 files, 1,240 bytes (1.2 KiB)</p>",
                   "<p>Total: 2 files, 1,240 bytes (1.2 KiB) in 1 area</p>",
                   "<p>Files of the new-files list, those of 2024-03-20 or later, are marked new.</p>",
@@ -965,7 +1022,7 @@ TEST(Lists, BothListsInBothFormsOnARealArea)
             EXPECT_EQ(at != std::string::npos, text_shows);
             if (at != std::string::npos) {
                 std::string after = text.substr(at + 2 + prefix.size(), 2);
-                EXPECT_TRUE(after == "  " || after == "\r\n") << after;
+                EXPECT_TRUE((after[0] == ' ' && after[1] != ' ') || after == "\r\n") << after;
                 EXPECT_EQ(text.find("\r\n" + prefix, at + 1), std::string::npos);
             }
             // In the page: one row.
@@ -1008,11 +1065,6 @@ TEST(Lists, BothListsInBothFormsOnARealArea)
 
 namespace {
 
-// The lines of a list that begin with `prefix`.
-std::vector<std::string> list_lines(const std::string& list, const std::string& prefix)
-{
-    return lines_with(split_lines(list), prefix);
-}
 
 // What stands between `open` and the next `close` in each of `lines`: the anchors of a
 // page's links and sections.
@@ -1082,10 +1134,12 @@ TEST(Lists, TheBoardsNameHeadsEveryList)
     }
 }
 
-// The page's table of contents names each area the page shows, with its counts, and
-// links it to the area's section; it follows the page's heading, and the room left for
-// it that it does not fill is a line of blanks. The new-files page names only the areas
-// it shows, and a page that shows none has no table of contents.
+// The page's table of contents names each area the page shows, with its counts (in a
+// master list that marks the new files, how many it marks too), each phrase of them
+// kept on one line, and links it to the area's section; first it links the other list
+// the run writes beside it. It follows the page's heading, and the room left for it
+// that it does not fill is a line of blanks. The new-files page names only the areas it
+// shows, and a page that shows none and links no other list has no table of contents.
 TEST(Lists, ThePageListsItsAreasAndLinksEachToItsSection)
 {
     lists_test l;
@@ -1096,17 +1150,23 @@ TEST(Lists, ThePageListsItsAreasAndLinksEachToItsSection)
     write_file(l.t / "D/SYSOP.ZIP", "s", local_noon(2024, 3, 25));
     const std::string areas = two_areas_cfg + "DIR 30 Games & fun C\nDIR 30 D\n";
     ASSERT_EQ(l.run("ALLFILES ALL.HTM\nNEWFILES 7 NEW.HTM\nHIDE D\n" + areas).exit_code, 0);
+    auto item = [](const std::string& area, const std::string& title, const std::string& files,
+                   const std::string& bytes, const std::string& fresh) {
+        return "<li><a href=\"#area-" + area + "\">" + title + "</a> <span class=\"n\">" + files +
+               ",</span> <span class=\"n\">" + bytes + (fresh.empty() ? "" : ",</span> <span class=\"n\">" + fresh) +
+               "</span></li>";
+    };
     struct {
         const char* list;
+        const char* link;  // to the other list
         std::vector<std::string> items;
     } pages[] = {
-        {"ALL.HTM",
-         {"<li><a href=\"#area-a\">Utilities for DOS</a> 2 files, 818 bytes</li>",
-          "<li><a href=\"#area-b\">B\\</a> 1 file, 1 byte</li>",
-          "<li><a href=\"#area-c\">Games &amp; fun</a> 1 file, 1,500 bytes (1.5 KiB)</li>"}},
-        {"NEW.HTM",
-         {"<li><a href=\"#area-a\">Utilities for DOS</a> 1 file, 6 bytes</li>",
-          "<li><a href=\"#area-c\">Games &amp; fun</a> 1 file, 1,500 bytes (1.5 KiB)</li>"}},
+        {"ALL.HTM", "<p><a href=\"NEW.HTM\">New files since 2024-03-20</a></p>",
+         {item("a", "Utilities for DOS", "2 files", "818 bytes", "1 new"), item("b", "B\\", "1 file", "1 byte", "0 new"),
+          item("c", "Games &amp; fun", "1 file", "1,500 bytes (1.5 KiB)", "1 new")}},
+        {"NEW.HTM", "<p><a href=\"ALL.HTM\">All files</a></p>",
+         {item("a", "Utilities for DOS", "1 file", "6 bytes", ""),
+          item("c", "Games &amp; fun", "1 file", "1,500 bytes (1.5 KiB)", "")}},
     };
     for (const auto& p : pages) {
         SCOPED_TRACE(p.list);
@@ -1115,7 +1175,7 @@ TEST(Lists, ThePageListsItsAreasAndLinksEachToItsSection)
         ASSERT_NE(nav, lines.end());
         ASSERT_GT(nav - lines.begin(), 0);
         EXPECT_EQ(nav[-1].rfind("<p class=\"made\">", 0), 0u) << nav[-1];
-        std::vector<std::string> toc = {"<nav>", "<ul>"};
+        std::vector<std::string> toc = {"<nav>", p.link, "<ul>"};
         toc.insert(toc.end(), p.items.begin(), p.items.end());
         toc.insert(toc.end(), {"</ul>", "</nav>"});
         ASSERT_GE(lines.end() - nav, static_cast<long>(toc.size() + 2));
@@ -1246,29 +1306,32 @@ TEST(Lists, TheMasterListMarksTheFilesOfTheNewFilesList)
 
 // Sizes and counts have a comma between each three digits; the counts give the bytes
 // in the largest unit they reach from 1 KiB up as well, to a tenth below ten units and
-// to the whole unit from ten up. A size wider than its column widens the row. The log
-// says the numbers bare.
+// to the whole unit from ten up, a value that rounds to 1024 of a unit as one of the
+// next. The log says the numbers bare.
 TEST(Lists, SizesAndCountsAreGroupedAndTheBytesGivenInUnits)
 {
     struct {
         std::uint64_t bytes;
-        const char* size;   // as the row shows it
+        const char* size;   // as the page shows it
+        const char* text;   // and the text list, where it is too wide for its column
         const char* count;  // the area's count line
     } sizes[] = {
-        {0, "0", "1 file, 0 bytes"},
-        {1, "1", "1 file, 1 byte"},
-        {999, "999", "1 file, 999 bytes"},
-        {1000, "1,000", "1 file, 1,000 bytes"},
-        {1023, "1,023", "1 file, 1,023 bytes"},
-        {1024, "1,024", "1 file, 1,024 bytes (1.0 KiB)"},
-        {10188, "10,188", "1 file, 10,188 bytes (9.9 KiB)"},
-        {10189, "10,189", "1 file, 10,189 bytes (10 KiB)"},
-        {124269, "124,269", "1 file, 124,269 bytes (121 KiB)"},
-        {1048576, "1,048,576", "1 file, 1,048,576 bytes (1.0 MiB)"},
-        {10200547328, "10,200,547,328", "1 file, 10,200,547,328 bytes (9.5 GiB)"},
-        {10737418240, "10,737,418,240", "1 file, 10,737,418,240 bytes (10 GiB)"},
+        {0, "0", "", "1 file, 0 bytes"},
+        {1, "1", "", "1 file, 1 byte"},
+        {999, "999", "", "1 file, 999 bytes"},
+        {1000, "1,000", "", "1 file, 1,000 bytes"},
+        {1023, "1,023", "", "1 file, 1,023 bytes"},
+        {1024, "1,024", "", "1 file, 1,024 bytes (1.0 KiB)"},
+        {10188, "10,188", "", "1 file, 10,188 bytes (9.9 KiB)"},
+        {10189, "10,189", "", "1 file, 10,189 bytes (10 KiB)"},
+        {124269, "124,269", "", "1 file, 124,269 bytes (121 KiB)"},
+        {1048063, "1,048,063", "1023K", "1 file, 1,048,063 bytes (1023 KiB)"},
+        {1048575, "1,048,575", "1.00M", "1 file, 1,048,575 bytes (1.0 MiB)"},
+        {1048576, "1,048,576", "1.00M", "1 file, 1,048,576 bytes (1.0 MiB)"},
+        {10200547328, "10,200,547,328", "9.50G", "1 file, 10,200,547,328 bytes (9.5 GiB)"},
+        {10737418240, "10,737,418,240", "10.0G", "1 file, 10,737,418,240 bytes (10 GiB)"},
     };
-    const char* const total = "12 files, 20,939,162,837 bytes (20 GiB) in 12 areas";
+    const char* const total = "14 files, 20,941,259,475 bytes (20 GiB) in 14 areas";
     lists_test l;
     std::string dirs, text = made_head, rows, counts, items;
     for (size_t i = 0; i < std::size(sizes); ++i) {
@@ -1278,16 +1341,18 @@ TEST(Lists, SizesAndCountsAreGroupedAndTheBytesGivenInUnits)
         ASSERT_EQ(::truncate((l.t / dir + "/F.BIN").c_str(), static_cast<off_t>(sizes[i].bytes)), 0);  // sparse
         set_mtime(l.t / dir + "/F.BIN", local_noon(2024, 3, 20));
         dirs += "DIR 30 " + dir + "\n";
-        text += dir + "\\\n====\n" + list_row("F.BIN", sizes[i].size, "2024-03-20", "f") + "\n" + sizes[i].count +
-                "\n\n";
+        std::string shown = *sizes[i].text != 0 ? sizes[i].text : sizes[i].size;
+        text += dir + "\\\n====\n" + list_row("F.BIN", shown, "2024-03-20", "f") + "\n" + sizes[i].count + "\n\n";
         rows += std::string("<tr><td>F.BIN</td><td>") + sizes[i].size + "</td><td>2024-03-20</td><td>f</td></tr>\n";
         counts += std::string("<p>") + sizes[i].count + "</p>\n";
-        items += "<li><a href=\"#area-" + dir_anchor + "\">" + dir + "\\</a> " + sizes[i].count + "</li>\n";
+        std::string count = sizes[i].count;
+        items += "<li><a href=\"#area-" + dir_anchor + "\">" + dir + "\\</a> <span class=\"n\">1 file,</span> <span class=\"n\">" +
+                 count.substr(8) + "</span></li>\n";
     }
     ASSERT_EQ(l.run("ALLFILES ALL.TXT\n" + dirs).exit_code, 0);
     EXPECT_EQ(l.list("ALL.TXT"), crlf(text + "Total: " + total + "\n"));
     EXPECT_EQ(lines_with(l.log(), "~ ALLFILES"),
-              std::vector<std::string>{"~ ALLFILES list written to ALL.TXT: 12 files, 20939162837 bytes in 12 areas."});
+              std::vector<std::string>{"~ ALLFILES list written to ALL.TXT: 14 files, 20941259475 bytes in 14 areas."});
 
     ASSERT_EQ(l.run("ALLFILES ALL.HTM\n" + dirs).exit_code, 0);
     const std::string page = l.file("ALL.HTM");
