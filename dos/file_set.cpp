@@ -35,9 +35,13 @@ int open_locked(const std::string& path, bool make, unique_fd& out)
             return errno;
         unique_fd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!fd.open()) {
-            if (errno == ENOENT && make)
+            int err = errno;
+            struct stat st;
+            if (err == ENOTDIR && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+                return ELOOP;  // a link to a directory
+            if (err == ENOENT && make)
                 continue;
-            return errno;
+            return err;
         }
         if (::flock(fd.fd, LOCK_EX | LOCK_NB) != 0)
             return errno;

@@ -93,6 +93,7 @@ int whole_open(const std::string& target, whole_file& f)
 
 void whole_write(whole_file& f, std::string_view bytes)
 {
+    f.forced = false;
     constexpr std::uint64_t batch = 1 << 20;
     text_write_bytes(f.out, bytes);
     f.written += bytes.size();
@@ -106,6 +107,7 @@ int whole_write_at(whole_file& f, std::uint64_t at, std::string_view bytes)
         return f.out.err;
     if (at + bytes.size() > f.written)
         return EINVAL;
+    f.forced = false;
     if (int err = text_flush(f.out); err != 0)
         return err;
     std::uint64_t from = at;
@@ -129,6 +131,7 @@ void whole_rewind(whole_file& f, std::uint64_t at)
         return;
     std::uint64_t back = f.written - at;
     f.written = at;
+    f.forced = false;
     f.started = std::min(f.started, at);
     if (back <= f.out.buf.size()) {
         f.out.buf.resize(f.out.buf.size() - static_cast<size_t>(back));
@@ -150,13 +153,20 @@ void whole_start(whole_file& f)
         f.started = f.written;
 }
 
-int whole_commit(whole_file& f)
+int whole_force(whole_file& f)
 {
-    mode_t mode;
     sync_wait(f.forcing);
     int err = f.forcing.err;
     if (int sync_err = text_sync(f.out); err == 0)
         err = sync_err;
+    f.forced = err == 0;
+    return err;
+}
+
+int whole_commit(whole_file& f)
+{
+    mode_t mode;
+    int err = f.forced ? 0 : whole_force(f);
     // The target may have been made read-only while the file was being written.
     if (err == 0)
         err = target_mode(f.target, mode);

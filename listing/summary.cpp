@@ -212,6 +212,10 @@ void note_listing_line(area_summary& s, std::string_view line, const listing_lin
         c.kept_named = c.kept_named || kept;
     else if (!c.kept_named)
         c.header_grows = true;
+    if (block_line && !c.open_block && c.after_kept_block)
+        c.blocks_join = true;
+    if (kept)
+        c.after_kept_block = block_line;
     if (block_line && c.open_block) {
         join_block(s, line);
         return;
@@ -244,7 +248,7 @@ void note_listing_changed(area_summary& s)
 
 bool header_differs(const area_summary& s)
 {
-    return s.listing.cursor.header_grows;
+    return s.listing.cursor.header_grows || s.listing.cursor.blocks_join;
 }
 
 bool reread_wanted(const area_summary& s)

@@ -99,6 +99,11 @@ struct note_cursor {
     // A comment line follows only lines beginning with a name that the new listing drops:
     // there it may stand in the new listing's header, not below it, as noted.
     bool header_grows = false;
+    // The last line that begins the new listing's entries, as far as read, is a block's;
+    // and a block follows another with only lines between that the new listing drops:
+    // there they are one block, not two, as noted.
+    bool after_kept_block = false;
+    bool blocks_join = false;
     bool hidden = false;  // a line beginning with '@' has been met
     open_entry open = open_entry::none;
     bool open_block = false;  // the open entry is a block, which the next comment line joins
@@ -164,8 +169,9 @@ void note_listing_end(area_summary& s, bool read_ok, bool as_first_read);
 // new listing that replaced it differs from it in what the lists show but by its lines.
 void note_listing_changed(area_summary& s);
 
-// Whether the new listing, where it replaced the listing, has another header than the
-// listing the copy read: the lists then read it once more.
+// Whether the new listing, where it replaced the listing, shows its comments otherwise
+// than the listing the copy read: another header, or blocks joined where the lines
+// between them were dropped. The lists then read it once more.
 bool header_differs(const area_summary& s);
 
 // Whether the pass must read the listing once more for the lists: the copy found

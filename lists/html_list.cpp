@@ -27,14 +27,15 @@ constexpr std::string_view style_before_size[] = {
     "nav ul { padding-left: 1.5em; }",
     "nav li { margin: 0.2em 0; }",
     "nav .n { white-space: nowrap; color: #555; }",
-    "nav.pages { display: flex; flex-wrap: wrap; gap: 0.5em 1.5em; margin: 0.8em 0; }",
+    "nav.pages { display: flex; flex-wrap: wrap; align-items: baseline; gap: 0.5em 1.5em; margin: 0.8em 0; }",
     // A block of the listing (a box, ANSI art, the board's header) is drawn line under
     // line, as on the caller's screen, never wrapped: one wider than the page is
     // scaled down to fit it (a column of a monospaced font is at most 0.62 em), as
     // wide as `--w` columns says.
     "pre { margin: 0; font-family: monospace, monospace; white-space: pre; }",
     ".art { container-type: inline-size; margin: 0 0 0.5em; }",
-    ".art pre { font-size: min(1em, 100cqi / var(--w) / 0.62); }",
+    "td .art { margin: 0; }",
+    ".art pre { width: fit-content; font-size: min(1em, 100cqi / var(--w) / 0.62); }",
     // Every area's table has the same columns, so the page reads as one list: the
     // name, size and date are as wide as the longest of each (an 8.3 name, the page's
     // widest size, a date and its mark); the description takes the rest. The widths
@@ -151,7 +152,8 @@ void add_listing_text(std::string& out, std::string_view text, std::string_view 
 
 // A block of lines of a listing or of the board's own, drawn as the caller's screen
 // draws it, and scaled down where it is wider than the page. A drawn one is a picture
-// to a screen reader, named by its words, or left out where it has none.
+// to a screen reader, named by its words, or left out where it has none. No line end
+// follows it: in a cell it would be a line of its own.
 void add_block(std::string& out, std::string_view lines, bool utf8)
 {
     size_t columns = 1;
@@ -169,13 +171,15 @@ void add_block(std::string& out, std::string_view lines, bool utf8)
     }
     out += has_colour(lines) ? "><pre class=\"ansi\">" : "><pre>";
     append_listing_text(out, lines, "\r\n", utf8);
-    add_line(out, "</pre></div>");
+    out += "</pre></div>";
 }
 
 void add_board_text(std::string& out, const board_text* text)
 {
-    if (text != nullptr && !text->lines.empty())
+    if (text != nullptr && !text->lines.empty()) {
         add_block(out, text->lines, text->utf8);
+        out += "\r\n";
+    }
 }
 
 void begin(std::string& out, const list_head& head, size_t& size_room)
@@ -253,8 +257,10 @@ void area_begin(std::string& out, std::string_view anchor, std::string_view titl
     out += anchor;
     out += "\">";
     add_element(out, "<h2>", title, "</h2>");
-    if (header_lines > 0)
+    if (header_lines > 0) {
         add_block(out, header, utf8);
+        out += "\r\n";
+    }
     add_line(out, "<table>");
     add_line(out, "<thead><tr><th scope=\"col\">Name</th><th scope=\"col\">Size</th><th scope=\"col\">Date</th>"
                   "<th scope=\"col\">Description</th></tr></thead>");

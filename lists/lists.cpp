@@ -588,7 +588,7 @@ int commit_list(file_list& l)
         return zip_commit(l.archive);
     area_pages& p = l.pages;
     if (!l.one_page) {
-        if (int err = p.err != 0 ? p.err : text_flush(l.file.out); err != 0) {
+        if (int err = p.err != 0 ? p.err : whole_force(l.file); err != 0) {
             whole_drop(l.file);
             return err;
         }

@@ -188,7 +188,7 @@ std::string box_block(const std::string& text, const std::string& more = "")
 {
     std::vector<std::string> box = utf8_box(text);
     return "<div class=\"art\" style=\"--w:" + std::to_string(text.size() + 4) + "\" role=\"img\" aria-label=\"" +
-           text + "\"><pre>" + box[0] + "\n" + box[1] + "\n" + box[2] + more + "</pre></div>\n";
+           text + "\"><pre>" + box[0] + "\n" + box[1] + "\n" + box[2] + more + "</pre></div>";
 }
 
 // A page from its area's section on: the header a block, each comment a row of its
@@ -196,7 +196,7 @@ std::string box_block(const std::string& text, const std::string& more = "")
 std::string page_from_section(const std::string& rows, const std::string& area_count, const std::string& total,
                               const std::string& legend)
 {
-    return crlf("<section id=\"area-area\"><h2>Files for DOS</h2>\n" + box_block(header_box, "\n") +
+    return crlf("<section id=\"area-area\"><h2>Files for DOS</h2>\n" + box_block(header_box, "\n") + "\n" +
                 "<table>\n"
                 "<thead><tr><th scope=\"col\">Name</th><th scope=\"col\">Size</th><th scope=\"col\">Date</th>"
                 "<th scope=\"col\">Description</th></tr></thead>\n"
@@ -431,7 +431,7 @@ TEST(BbsListing, ABoxTheNewListingMovesIntoItsHeaderHeadsTheArea)
     EXPECT_EQ(a.file("AREA/FILES.BBS"), crlf(cp437_box("Archivers") + "--- Tools ---\n" + entry("ARJ.EXE", "ARJ")));
     const std::string page = from_section(a.file("ALL.HTM"));
     EXPECT_EQ(page.find(crlf("<section id=\"area-area\"><h2>Files for DOS</h2>\n" + box_block("Archivers") +
-                             "<table>\n")),
+                             "\n<table>\n")),
               0u)
         << page;
     EXPECT_EQ(lines_with(split_lines(page), "<tr><td colspan"),

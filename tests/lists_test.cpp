@@ -312,13 +312,16 @@ namespace {
 // Both lists, the new-files list a web page in a directory of its own, over the two areas.
 const std::string two_lists_cfg = "ALLFILES ALL.TXT\nNEWFILES 7 WWW\\NEW.HTM\n" + two_areas_cfg;
 
-// The temporary file of each list, and its directory.
+// The temporary file of each list, and its directory; a web list's temporary
+// directory of pages too.
 struct list_temp {
     const char* list;
     const char* dir;
     const char* temp;
+    const char* temp_pages;
 };
-const list_temp list_temps[] = {{"ALL.TXT", ".", ".ALL.TXT.$$$"}, {"WWW/NEW.HTM", "WWW", ".NEW.HTM.$$$"}};
+const list_temp list_temps[] = {{"ALL.TXT", ".", ".ALL.TXT.$$$", ""},
+                                {"WWW/NEW.HTM", "WWW", ".NEW.HTM.$$$", ".NEW.$$$"}};
 
 }  // namespace
 
@@ -404,10 +407,11 @@ TEST(Lists, AListAnotherRunIsWritingIsLeftToThatRun)
     EXPECT_TRUE(l.hidden("WWW").empty());
 }
 
-// A run killed at any of the calls that open, lock, truncate, write, force, rename and
-// close the lists (strace's fault injection, at each call of these kinds that the run's
-// main thread makes) leaves each list as it was or whole, and at most its one
-// temporary file; the next run writes the lists and leaves none.
+// A run killed at any of the calls that open, lock, truncate, write, force, rename,
+// close, make and remove the lists (strace's fault injection, at each call of these
+// kinds that the run's main thread makes) leaves each list as it was or whole, and at
+// most its one temporary file, and a web list's temporary directory of pages; the next
+// run writes the lists and leaves none.
 TEST(Lists, ARunKilledWhileWritingTheListsLeavesOneTemporaryFileAListAtMost)
 {
     if (!file_exists(strace))
@@ -429,7 +433,8 @@ TEST(Lists, ARunKilledWhileWritingTheListsLeavesOneTemporaryFileAListAtMost)
         for (const list_temp& lt : list_temps)
             write_file(l.t / lt.list, previous);
     };
-    const std::string kinds[] = {"openat", "flock", "ftruncate", "fchmod", "write", "fsync", "rename", "close"};
+    const std::string kinds[] = {"openat", "flock", "ftruncate", "fchmod", "write", "fsync", "rename", "close",
+                                 "mkdir", "unlinkat"};
     std::string all;
     for (const std::string& k : kinds)
         all += (all.empty() ? "" : ",") + k;
@@ -448,7 +453,7 @@ TEST(Lists, ARunKilledWhileWritingTheListsLeavesOneTemporaryFileAListAtMost)
                 std::string got = l.file(lt.list);
                 EXPECT_TRUE(got == previous || as_made(got) == whole[lt.list]) << lt.list << ": " << got.size() << " bytes";
                 for (const std::string& left : l.hidden(lt.dir)) {
-                    EXPECT_EQ(left, lt.temp) << lt.dir;
+                    EXPECT_TRUE(left == lt.temp || left == lt.temp_pages) << lt.dir << ": " << left;
                     ++left_behind;
                 }
             }

@@ -22,11 +22,13 @@
 //                  that asks the caller for a description meanwhile
 //   MOMENT_DONE    a file the writer makes once it is done
 //   MOMENT_FAIL    "read:O:R": that read fails with EIO
-//   MOMENT_TRACE   a file that gets "fsync PATH" and "rename FROM TO" for each such call
+//   MOMENT_TRACE   a file that gets "fsync PATH" for each fsync and each forcing begun in
+//                  the background (aio_fsync), and "rename FROM TO" for each rename
 //
 // The writer is a process of its own, as a BBS is: it may have to wait in its open for
 // a lease the program holds. The program goes on once the writer is done, has the file
 // open, or waits for the program's lease.
+#include <aio.h>
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -400,6 +402,13 @@ int fsync(int fd)
         at("sync");
     static auto real = next<int (*)(int)>("fsync");
     return real(fd);
+}
+
+int aio_fsync(int op, struct aiocb* cb)
+{
+    trace("fsync " + path_of_fd(cb->aio_fildes));
+    static auto real = next<int (*)(int, struct aiocb*)>("aio_fsync");
+    return real(op, cb);
 }
 
 int open(const char* path, int flags, ...)
