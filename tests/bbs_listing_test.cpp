@@ -437,3 +437,23 @@ TEST(BbsListing, ABoxTheNewListingMovesIntoItsHeaderHeadsTheArea)
     EXPECT_EQ(lines_with(split_lines(page), "<tr><td colspan"),
               std::vector<std::string>{note_row("--- Tools ---").substr(0, note_row("--- Tools ---").size() - 1)});
 }
+
+// Where the lines between two boxes all leave the new listing, the boxes are one block
+// there, and the page shows them so; where the listing stands as it was, they stay two.
+TEST(BbsListing, BoxesTheNewListingJoinsAreOneBlock)
+{
+    const std::string listing = entry("ARJ.EXE", "ARJ") + cp437_box("Archivers") + entry("GONE.ZIP", "Gone") +
+                                "\tits second line\n" + cp437_box("Games") + entry("DOOM.ZIP", "Doom");
+    for (bool write : {true, false}) {
+        SCOPED_TRACE(write ? "WRITE" : "FILES.NEW");
+        bbs_area a;
+        write_file(a.t / "AREA/FILES.BBS", listing);
+        write_file(a.t / "AREA/ARJ.EXE", "a", old_day);
+        write_file(a.t / "AREA/DOOM.ZIP", "d", old_day);
+        ASSERT_EQ(a.run(std::string(write ? "WRITE\n" : "") + "MISSING\nALLFILES ALL.HTM\n" + cfg_area).exit_code, 0);
+        const std::string page = from_section(a.file("ALL.HTM"));
+        std::vector<std::string> blocks = lines_with(split_lines(page), "<tr><td colspan=\"4\" class=\"note\"><div");
+        EXPECT_EQ(blocks.size(), write ? 1u : 2u) << page;
+        EXPECT_EQ(page.find("aria-label=\"Archivers Games\"") != std::string::npos, write) << page;
+    }
+}

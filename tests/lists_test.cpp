@@ -1410,3 +1410,190 @@ TEST(Lists, NoLineOfATextListEndsInABlank)
         }
     }
 }
+
+// A description as a caller's terminal shows it, in the text list and on the page of
+// both lists: a tab goes to the next column of eight, counted from the start of the
+// listing's line, where an ANSI sequence takes none and a UTF-8 character one. On the
+// page ANSI colours are spans of the terminal's 16 colours, on its black, a colour
+// ending with its line at the latest, and a cursor move or an erase is left out; the
+// text list keeps the sequences as they are.
+TEST(Lists, DescriptionsShowAsATerminalShowsThem)
+{
+    lists_test l;
+    write_file(l.t / "A/FILES.BBS", crlf("TAB.ZIP\tone\ttwo\n"
+                                         "\tmore\there\n"
+                                         "COL.ZIP  \x1b[1;31mred\x1b[0m\tand \x1b[5;44mblink\x1b[2J on blue\n"
+                                         "  \x1b[32mgreen\n"));
+    write_file(l.t / "A/TAB.ZIP", "t", local_noon(2024, 3, 25));
+    write_file(l.t / "A/COL.ZIP", "c", local_noon(2024, 3, 25));
+    write_file(l.t / "U/FILES.BBS", crlf("U.ZIP  \xc3\xa9\tUTF-8\n"));
+    write_file(l.t / "U/U.ZIP", "u", local_noon(2024, 3, 25));
+    const std::string dirs = "DIR 30 A\nDIR 30 U\n";
+    const std::string tab_desc = "one     two\nmore    here";
+    const std::string col_desc = "\x1b[1;31mred\x1b[0m    and \x1b[5;44mblink\x1b[2J on blue\n\x1b[32mgreen";
+    const std::string utf8_desc = "\xc3\xa9        UTF-8";
+    for (bool text_all : {true, false}) {
+        SCOPED_TRACE(text_all ? "ALL.TXT, NEW.HTM" : "ALL.HTM, NEW.TXT");
+        std::string all = text_all ? "ALL.TXT" : "ALL.HTM", fresh = text_all ? "NEW.HTM" : "NEW.TXT";
+        ASSERT_EQ(l.run("ALLFILES " + all + "\nNEWFILES 7 " + fresh + "\n" + dirs).exit_code, 0);
+        std::string text = l.file(text_all ? all : fresh), page = l.file(text_all ? fresh : all);
+        char mark = text_all ? '*' : 0;
+        for (const std::string& row : {list_row("TAB.ZIP", "1", "2024-03-25", tab_desc, mark),
+                                       list_row("COL.ZIP", "1", "2024-03-25", col_desc, mark),
+                                       list_row("U.ZIP", "1", "2024-03-25", utf8_desc, mark)})
+            EXPECT_NE(text.find(crlf(row)), std::string::npos) << row << text;
+        EXPECT_NE(page.find("<td>one     two<br>more    here</td>"), std::string::npos) << page;
+        EXPECT_NE(page.find("<td><span class=\"ansi\"><span class=\"f9\">red</span>    and <span class=\"b4\">blink on "
+                            "blue</span><br><span class=\"f2\">green</span></span></td>"),
+                  std::string::npos)
+            << page;
+        EXPECT_NE(page.find("<td>é        UTF-8</td>"), std::string::npos) << page;
+    }
+}
+
+// A listing kept in UTF-8, valid as a whole and with characters beyond ASCII, is shown
+// as UTF-8 on the page, its header too; one that is not valid UTF-8 as a whole is code
+// page 437 throughout, though some of its bytes read as UTF-8. The text list keeps the
+// bytes.
+TEST(Lists, AListingKeptInUtf8IsShownAsUtf8)
+{
+    lists_test l;
+    write_file(l.t / "U/FILES.BBS", crlf("\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97 Men\xc3\xbc\n"
+                                         "X.ZIP  Caf\xc3\xa9 au lait\n"));
+    write_file(l.t / "U/X.ZIP", "x", local_noon(2024, 3, 25));
+    write_file(l.t / "M/FILES.BBS", crlf("Y.ZIP  Caf\xc3\xa9 au lait\n"
+                                         "Z.ZIP  \x82t\x82\n"));
+    write_file(l.t / "M/Y.ZIP", "y", local_noon(2024, 3, 25));
+    write_file(l.t / "M/Z.ZIP", "z", local_noon(2024, 3, 25));
+    ASSERT_EQ(l.run("ALLFILES ALL.HTM\nDIR 30 U\nDIR 30 M\n").exit_code, 0);
+    const std::string page = l.file("ALL.HTM");
+    EXPECT_NE(page.find("<pre>╔═╗ Menü</pre>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<td>Café au lait</td>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<td>Caf├⌐ au lait</td>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<td>été</td>"), std::string::npos) << page;
+    ASSERT_EQ(l.run("ALLFILES ALL.TXT\nDIR 30 U\nDIR 30 M\n").exit_code, 0);
+    EXPECT_NE(l.file("ALL.TXT").find(crlf(list_row("X.ZIP", "1", "2024-03-25", "Caf\xc3\xa9 au lait"))),
+              std::string::npos);
+}
+
+// A section line (a comment line beginning with '-') is a row of its own wherever it
+// stands, the one right above the area's first file too: the area's header is the
+// comment lines above the first file or section line. A run of other comment lines is
+// one block: on the page a picture to a screen reader, named by its words. The
+// new-files list shows a section line only above a new file of its section, and a
+// block only above the new file it heads.
+TEST(Lists, SectionLinesAreRowsAndBoxesAreBlocks)
+{
+    lists_test l;
+    write_file(l.t / "A/FILES.BBS", crlf("\xc9\xcd\xcd\xcd\xcd\xbb\n"
+                                         "\xba Hi \xba\n"
+                                         "\xc8\xcd\xcd\xcd\xcd\xbc\n"
+                                         "--- Disk tools ---\n"
+                                         "OLD.ZIP     old\n"
+                                         "--- System information ---\n"
+                                         "MEMMAP.ZIP  memory map\n"
+                                         "\xda\xc4\xc4\xc4\xbf\n"
+                                         "\xb3 X \xb3\n"
+                                         "\xc0\xc4\xc4\xc4\xd9\n"
+                                         "NEW2.ZIP    another\n"));
+    write_file(l.t / "A/OLD.ZIP", "o", local_noon(2023, 6, 1));
+    write_file(l.t / "A/MEMMAP.ZIP", "m", local_noon(2024, 3, 25));
+    write_file(l.t / "A/NEW2.ZIP", "n", local_noon(2024, 3, 25));
+    const std::string header_box = "\xc9\xcd\xcd\xcd\xcd\xbb\n\xba Hi \xba\n\xc8\xcd\xcd\xcd\xcd\xbc\n";
+    const std::string x_box = "\xda\xc4\xc4\xc4\xbf\n\xb3 X \xb3\n\xc0\xc4\xc4\xc4\xd9\n";
+    ASSERT_EQ(l.run("ALLFILES ALL.TXT\nNEWFILES 7 NEW.TXT\nDIR 30 Area A\n").exit_code, 0);
+    EXPECT_EQ(l.list("NEW.TXT"), crlf(made_head.substr(0, made_head.size() - 1) + "New files since 2024-03-20\n\n" +
+                                      "Area\n====\n" + header_box + "--- System information ---\n" +
+                                      list_row("MEMMAP.ZIP", "1", "2024-03-25", "memory map") + x_box +
+                                      list_row("NEW2.ZIP", "1", "2024-03-25", "another") +
+                                      "\n2 files, 2 bytes\n\nTotal: 2 files, 2 bytes in 1 area\n"));
+
+    ASSERT_EQ(l.run("ALLFILES ALL.HTM\nNEWFILES 7 NEW.HTM\nDIR 30 Area A\n").exit_code, 0);
+    const std::string header_block = "<div class=\"art\" style=\"--w:6\" role=\"img\" aria-label=\"Hi\"><pre>╔════╗\r\n║ Hi "
+                                     "║\r\n╚════╝</pre></div>";
+    // Its first line: the rows are compared line by line.
+    const std::string x_row = "<tr><td colspan=\"4\" class=\"note\"><div class=\"art\" style=\"--w:5\" role=\"img\" "
+                              "aria-label=\"X\"><pre>┌───┐";
+    auto note = [](const std::string& text) { return "<tr><td colspan=\"4\" class=\"note\">" + text + "</td></tr>"; };
+    struct {
+        const char* list;
+        std::vector<std::string> rows;
+    } pages[] = {
+        {"ALL.HTM",
+         {note("--- Disk tools ---"), "<tr><td>OLD.ZIP</td>", note("--- System information ---"),
+          "<tr><td>MEMMAP.ZIP</td>", x_row, "<tr><td>NEW2.ZIP</td>"}},
+        {"NEW.HTM", {note("--- System information ---"), "<tr><td>MEMMAP.ZIP</td>", x_row, "<tr><td>NEW2.ZIP</td>"}},
+    };
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.list);
+        const std::string page = l.file(p.list);
+        EXPECT_NE(page.find("<h2>Area</h2>\r\n" + header_block + "\r\n<table>"), std::string::npos) << page;
+        std::vector<std::string> rows;
+        for (const std::string& line : list_lines(page, "<tr><td")) {
+            size_t cut = line.find("<tr><td>") == 0 ? line.find("</td>") + 5 : line.size();
+            rows.push_back(line.substr(0, cut));
+        }
+        EXPECT_EQ(rows, p.rows);
+    }
+}
+
+// The board's header and footer (HEADER, FOOTER): text files of the board's own at the
+// top of both lists, under the Made line, and at the bottom, under the total: in the
+// text list as their lines stand, blanks at their ends cut, ended by a Ctrl-Z where they
+// have one; on the page as blocks. One that cannot be read the log names, once, and the
+// lists go without it.
+TEST(Lists, TheBoardsHeaderAndFooterHeadAndEndTheLists)
+{
+    lists_test l;
+    make_two_areas(l.t);
+    write_file(l.t / "BANNER.TXT", "\xc9\xcd\xcd\xbb  \r\n\xba\tHi\r\n\xc8\xcd\xcd\xbc\r\n\x1a");
+    write_file(l.t / "BYE.TXT", "Call again\r\n");
+    write_file(l.t / "CUT.TXT", "Cut\r\n\x1amore\r\n");
+    ASSERT_EQ(l.run("HEADER BANNER.TXT\nFOOTER BYE.TXT\nALLFILES ALL.TXT\nNEWFILES 7 NEW.HTM\n" + two_areas_cfg).exit_code,
+              0);
+    EXPECT_TRUE(lines_with(l.log(), "! ").empty());
+    const std::string all = l.list("ALL.TXT");
+    const std::string banner = "\xc9\xcd\xcd\xbb\r\n\xba       Hi\r\n\xc8\xcd\xcd\xbc\r\n";
+    EXPECT_EQ(all.find(std::string(made_fixed_text) + "\r\n\r\n" + banner + "\r\nUtilities for DOS\r\n"), 0u) << all;
+    EXPECT_EQ(all.substr(all.size() - 14), "\r\nCall again\r\n");
+    const std::string page = l.file("NEW.HTM");
+    EXPECT_NE(page.find("</p>\r\n<div class=\"art\" style=\"--w:10\" role=\"img\" aria-label=\"Hi\"><pre>╔══╗  \r\n║       "
+                        "Hi\r\n╚══╝</pre></div>\r\n<nav>"),
+              std::string::npos)
+        << page;
+    EXPECT_NE(page.find("</p>\r\n<div class=\"art\" style=\"--w:10\"><pre>Call again</pre></div>\r\n</body>"),
+              std::string::npos)
+        << page;
+
+    ASSERT_EQ(l.run("HEADER NONE.TXT\nFOOTER CUT.TXT\nALLFILES ALL.TXT\nNEWFILES 7 NEW.HTM\n" + two_areas_cfg).exit_code,
+              0);
+    EXPECT_EQ(lines_with(l.log(), "! "),
+              (std::vector<std::string>{"! HEADER NONE.TXT: No such file or directory. The lists are written without it.",
+                                        "! FOOTER CUT.TXT: text goes on after a Ctrl-Z. The lists are written without it."}));
+    EXPECT_EQ(l.list("ALL.TXT").find(crlf(made_head) + "Utilities for DOS\r\n"), 0u);
+    EXPECT_EQ(split_lines(l.list("ALL.TXT")).back(), "* marks the files of the new-files list: those of 2024-03-20 or later.");
+    EXPECT_EQ(l.file("NEW.HTM").find("Cut"), std::string::npos);
+}
+
+// The pages say what language they are in: LANG's tag of letters, digits and hyphens,
+// or English. Any other tag is said in the log, and the pages say English.
+TEST(Lists, ThePagesSayTheirLanguage)
+{
+    struct {
+        const char* line;
+        const char* lang;
+        bool refused;
+    } cases[] = {
+        {"", "en", false},           {"LANG de\n", "de", false},         {"lang pt-BR\n", "pt-BR", false},
+        {"LANG en_US\n", "en", true}, {"LANG de\nLANG <x>\n", "en", true}, {"LANG\n", "en", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        lists_test l;
+        make_two_areas(l.t);
+        ASSERT_EQ(l.run(std::string(c.line) + "ALLFILES ALL.HTM\n" + two_areas_cfg).exit_code, 0);
+        EXPECT_EQ(list_lines(l.file("ALL.HTM"), "<html"), std::vector<std::string>{"<html lang=\"" + std::string(c.lang) + "\">"});
+        std::vector<std::string> refused = lines_with(l.log(), "! LANG");
+        EXPECT_EQ(refused.size(), c.refused ? 1u : 0u);
+    }
+}
