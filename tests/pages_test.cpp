@@ -380,8 +380,9 @@ TEST(Pages, ThePagesAreOnTheDiskBeforeTheyTakeTheirName)
     ASSERT_LT(swapped, static_cast<long>(calls.size())) << read_file(b.t / "calls");
     std::vector<std::string> pages = b.names("ALL");
     ASSERT_EQ(pages.size(), 5u);
+    // Forced in the background, and waited for before the swap.
     for (const std::string& page : pages)
-        EXPECT_LT(at("fsync " + (b.t / (".ALL.$$$/" + page))), swapped) << page;
+        EXPECT_LT(at("aio_fsync " + (b.t / (".ALL.$$$/" + page))), swapped) << page;
     EXPECT_LT(at("fsync " + (b.t / ".ALL.$$$")), swapped);
     auto renamed = at("rename .ALL.HTM.$$$ ALL.HTM");
     EXPECT_LT(swapped, renamed);

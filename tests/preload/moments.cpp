@@ -22,8 +22,8 @@
 //                  that asks the caller for a description meanwhile
 //   MOMENT_DONE    a file the writer makes once it is done
 //   MOMENT_FAIL    "read:O:R": that read fails with EIO
-//   MOMENT_TRACE   a file that gets "fsync PATH" for each fsync and each forcing begun in
-//                  the background (aio_fsync), and "rename FROM TO" for each rename
+//   MOMENT_TRACE   a file that gets "fsync PATH" for each fsync, "aio_fsync PATH" for each
+//                  forcing begun in the background, and "rename FROM TO" for each rename
 //
 // The writer is a process of its own, as a BBS is: it may have to wait in its open for
 // a lease the program holds. The program goes on once the writer is done, has the file
@@ -406,7 +406,7 @@ int fsync(int fd)
 
 int aio_fsync(int op, struct aiocb* cb)
 {
-    trace("fsync " + path_of_fd(cb->aio_fildes));
+    trace("aio_fsync " + path_of_fd(cb->aio_fildes));
     static auto real = next<int (*)(int, struct aiocb*)>("aio_fsync");
     return real(op, cb);
 }
