@@ -215,11 +215,19 @@ int set_commit(file_set& s)
     if (::fsync(s.at_temp.fd) != 0)
         return errno;
     s.swapped = s.at_target.open();
-    if (s.swapped) {
-        if (::renameat2(AT_FDCWD, s.temp.c_str(), AT_FDCWD, s.target.c_str(), RENAME_EXCHANGE) != 0)
-            return errno == ENOSYS ? EINVAL : errno;
-    } else if (::renameat2(AT_FDCWD, s.temp.c_str(), AT_FDCWD, s.target.c_str(), RENAME_NOREPLACE) != 0) {
-        // A file system without the flag: a rename replaces an empty directory at most.
+    if (s.swapped &&
+        ::renameat2(AT_FDCWD, s.temp.c_str(), AT_FDCWD, s.target.c_str(), RENAME_EXCHANGE) == 0) {
+        std::swap(s.at_temp, s.at_target);
+        return 0;
+    }
+    if (s.swapped && errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system that cannot swap: the old set goes first, and the name is without a
+    // set for a moment.
+    s.swapped = false;
+    remove_dir(s.target, s.at_target, s.ours);
+    if (::renameat2(AT_FDCWD, s.temp.c_str(), AT_FDCWD, s.target.c_str(), RENAME_NOREPLACE) != 0) {
+        // Nor the flag: a rename replaces an empty directory at most.
         if ((errno != EINVAL && errno != ENOSYS) || ::rename(s.temp.c_str(), s.target.c_str()) != 0)
             return errno;
     }

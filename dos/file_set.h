@@ -59,8 +59,9 @@ void set_remove(const file_set& s, const std::string& name);
 // Puts the set in place: waits until its files are on the disk, forces its directory
 // there, and swaps the temporary directory with the one at the target
 // (renameat2(RENAME_EXCHANGE)), or renames it to the target where there is none. The
-// old set is then at the temporary name, for set_clear to remove. Returns 0 or the
-// host's error number, the set then as it was.
+// old set is then at the temporary name, for set_clear to remove. On a file system that
+// cannot swap, the old set is removed first and the new one renamed. Returns 0 or the
+// host's error number, the new set then at the temporary name.
 int set_commit(file_set& s);
 
 // Takes a commit back where what goes with the set could not be put in place: the new

@@ -388,3 +388,25 @@ TEST(Pages, ThePagesAreOnTheDiskBeforeTheyTakeTheirName)
     EXPECT_LT(swapped, renamed);
     EXPECT_LT(at("fsync " + (b.t / ".ALL.HTM.$$$")), swapped);
 }
+
+// On a file system that cannot swap two directories, the old pages go first and the
+// new ones take their name.
+TEST(Pages, WithoutASwapTheOldPagesGoFirst)
+{
+    board b;
+    make_board(b);
+    run_options opt;
+    opt.env = {"LD_PRELOAD=" ZORVANE_MOMENTS, "MOMENT_NO_SWAP=1"};
+    for (const char* name : {"The first board", "The second board"}) {
+        SCOPED_TRACE(name);
+        write_file(b.t / "ZORVANE.CFG", crlf("LOG ZORVANE.LOG\nNEWLOG\nBBSNAME " + std::string(name) +
+                                             "\nALLFILES ALL.HTM\n" + areas_cfg));
+        ASSERT_EQ(run_zorvane(b.t.path, {}, opt).exit_code, 0);
+        EXPECT_TRUE(lines_with(b.log(), "! ").empty());
+        std::vector<std::string> pages = b.names("ALL");
+        ASSERT_EQ(pages.size(), 5u);
+        for (const std::string& page : pages)
+            EXPECT_NE(b.file("ALL/" + page).find(name), std::string::npos) << page;
+        EXPECT_EQ(b.temporary(), std::vector<std::string>{});
+    }
+}

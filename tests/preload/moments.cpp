@@ -22,6 +22,8 @@
 //                  that asks the caller for a description meanwhile
 //   MOMENT_DONE    a file the writer makes once it is done
 //   MOMENT_FAIL    "read:O:R": that read fails with EIO
+//   MOMENT_NO_SWAP set: renameat2 cannot swap two files (RENAME_EXCHANGE fails with
+//                  EINVAL), as on a file system without the swap
 //   MOMENT_TRACE   a file that gets "fsync PATH" for each fsync, "aio_fsync PATH" for each
 //                  forcing begun in the background, and "rename FROM TO" for each rename
 //
@@ -503,6 +505,10 @@ int renameat(int from_dir, const char* from, int to_dir, const char* to)
 
 int renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned flags)
 {
+    if ((flags & RENAME_EXCHANGE) != 0 && std::getenv("MOMENT_NO_SWAP") != nullptr) {
+        errno = EINVAL;
+        return -1;
+    }
     before_rename(from, to);
     static auto real = next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
     return real(from_dir, from, to_dir, to, flags);
