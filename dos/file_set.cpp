@@ -143,23 +143,75 @@ bool holds(int dir, const std::string& name, std::string_view bytes)
     return true;
 }
 
-// Ends a file of the set written through `out`: what is buffered is written out, and
-// the file is forced to the disk in the background, then closed. Returns the first
-// error of its writes.
-int finish_file(file_set& s, text_out& out)
+// Begins forcing a file of the set to the disk in the background; it is closed once it
+// is there.
+void force_file(file_set& s, unique_fd fd)
 {
     // At most this many are forced at once; the C library does a few of them at a time.
     constexpr size_t most_forcing = 64;
-    int err = text_flush(out);
-    if (err == 0) {
-        s.forcing.push_back(forced_file{std::move(out.fd), background_sync{}});
-        forced_file& f = s.forcing.back();
-        if (!sync_begin(f.sync, f.fd.fd) && ::fdatasync(f.fd.fd) != 0 && s.err == 0)
-            s.err = errno;
-    }
-    text_close(out);
+    s.forcing.push_back(forced_file{std::move(fd), background_sync{}});
+    forced_file& f = s.forcing.back();
+    if (!sync_begin(f.sync, f.fd.fd) && ::fdatasync(f.fd.fd) != 0 && s.err == 0)
+        s.err = errno;
     reap(s, false, most_forcing);
-    return err;
+}
+
+// Takes over the temporary directory at its name: locks it and removes the set's files
+// that a killed run left there. ENOTEMPTY where it holds anything else.
+int take_temp(file_set& s, bool make)
+{
+    std::vector<std::string> names;
+    int err = open_locked(s.temp, make, s.at_temp);
+    if (err == 0)
+        err = files_of(s.at_temp.fd, s.ours, names);
+    if (err != 0) {
+        s.at_temp.reset();
+        return err;
+    }
+    for (const std::string& name : names)
+        ::unlinkat(s.at_temp.fd, name.c_str(), 0);
+    return 0;
+}
+
+// Writes a file of the set in the temporary directory, or links in the set's it
+// replaces where that holds the same bytes; forces it where the set is to be forced.
+int write_file(file_set& s, const std::string& name, std::string_view bytes)
+{
+    if (s.at_target.open() && holds(s.at_target.fd, name, bytes) &&
+        ::linkat(s.at_target.fd, name.c_str(), s.at_temp.fd, name.c_str(), 0) == 0)
+        return 0;
+    text_out out;
+    if (int err = text_create_at(s.at_temp.fd, name, out); err != 0)
+        return err;
+    text_write_bytes(out, bytes);
+    if (int err = text_flush(out); err != 0 || !s.forced) {
+        if (err == 0)
+            s.unforced.push_back(name);
+        return err != 0 ? err : text_close(out);
+    }
+    force_file(s, std::move(out.fd));
+    return 0;
+}
+
+// Makes the temporary directory, where it is not made yet, with the permission bits of
+// the one it replaces, and writes into it the files held so far.
+int make_temp(file_set& s)
+{
+    if (s.at_temp.open())
+        return 0;
+    if (int err = take_temp(s, true); err != 0)
+        return err;
+    struct stat old;
+    if (s.at_target.open() && (::fstat(s.at_target.fd, &old) != 0 || ::fchmod(s.at_temp.fd, old.st_mode & 07777) != 0))
+        return errno;
+    std::vector<held_file> held = std::move(s.held);
+    s.held.clear();
+    s.held_bytes = 0;
+    for (const held_file& f : held) {
+        if (int err = write_file(s, f.name, f.bytes); err != 0)
+            return err;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -179,36 +231,63 @@ int set_open(const std::string& target, set_name_test ours, file_set& s)
         err = files_of(s.at_target.fd, ours, names);
     if (err != 0 && err != ENOENT)
         return err;
-    if ((err = open_locked(s.temp, true, s.at_temp)) != 0 || (err = files_of(s.at_temp.fd, ours, names)) != 0)
-        return err;
-    // What a killed run left there is made anew.
-    for (const std::string& name : names)
-        ::unlinkat(s.at_temp.fd, name.c_str(), 0);
-    struct stat old;
-    if (s.at_target.open() && (::fstat(s.at_target.fd, &old) != 0 || ::fchmod(s.at_temp.fd, old.st_mode & 07777) != 0))
-        return errno;
-    return 0;
+    // A temporary directory left there is taken over now; a new one is made once a
+    // file of the set is to be written.
+    err = take_temp(s, false);
+    return err == ENOENT ? 0 : err;
 }
 
 int set_put(file_set& s, const std::string& name, std::string_view bytes)
 {
-    if (s.at_target.open() && holds(s.at_target.fd, name, bytes) &&
-        ::linkat(s.at_target.fd, name.c_str(), s.at_temp.fd, name.c_str(), 0) == 0)
+    // What a set that may yet be dropped holds is kept in memory, as long as it is small.
+    constexpr size_t held_most = 4 * 1024 * 1024;
+    if (!s.at_temp.open() && !s.forced && s.held_bytes + bytes.size() <= held_most) {
+        s.held.push_back({name, std::string(bytes)});
+        s.held_bytes += bytes.size();
         return 0;
-    text_out out;
-    if (int err = text_create_at(s.at_temp.fd, name, out); err != 0)
+    }
+    if (int err = make_temp(s); err != 0)
         return err;
-    text_write_bytes(out, bytes);
-    return finish_file(s, out);
+    return write_file(s, name, bytes);
 }
 
-void set_remove(const file_set& s, const std::string& name)
+int set_force(file_set& s)
 {
-    ::unlinkat(s.at_temp.fd, name.c_str(), 0);
+    if (s.forced)
+        return 0;
+    s.forced = true;
+    if (int err = make_temp(s); err != 0)
+        return err;
+    for (const std::string& name : s.unforced) {
+        unique_fd fd(::openat(s.at_temp.fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        if (!fd.open()) {
+            if (s.err == 0)
+                s.err = errno;
+            continue;
+        }
+        force_file(s, std::move(fd));
+    }
+    s.unforced.clear();
+    return 0;
+}
+
+void set_remove(file_set& s, const std::string& name)
+{
+    auto named = [&](const held_file& f) { return f.name == name; };
+    for (const held_file& f : s.held) {
+        if (named(f))
+            s.held_bytes -= f.bytes.size();
+    }
+    s.held.erase(std::remove_if(s.held.begin(), s.held.end(), named), s.held.end());
+    if (s.at_temp.open())
+        ::unlinkat(s.at_temp.fd, name.c_str(), 0);
+    s.unforced.erase(std::remove(s.unforced.begin(), s.unforced.end(), name), s.unforced.end());
 }
 
 int set_commit(file_set& s)
 {
+    if (int err = make_temp(s); err != 0)
+        return err;
     reap(s, true, 0);
     if (s.err != 0)
         return s.err;
@@ -248,6 +327,8 @@ int set_undo(file_set& s)
 void set_clear(file_set& s)
 {
     reap(s, true, 0);
+    s.held.clear();
+    s.held_bytes = 0;
     remove_dir(s.temp, s.at_temp, s.ours);
     s.at_target.reset();
 }

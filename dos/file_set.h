@@ -12,12 +12,19 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dos/background_sync.h"
 #include "dos/fd.h"
 #include "dos/text_file.h"
 
 using set_name_test = bool (*)(std::string_view name);
+
+// A file of the set kept in memory until its directory is made.
+struct held_file {
+    std::string name;
+    std::string bytes;
+};
 
 // A file of the set being forced to the disk, closed once it is there.
 struct forced_file {
@@ -36,25 +43,39 @@ struct file_set {
     unique_fd at_target;
     bool swapped = false;  // put in place by a swap with a directory at the target
     std::deque<forced_file> forcing;  // in the order they were finished
+    // Whether files are forced to the disk as they are put: a set that may yet be
+    // dropped is not, and its files so far are named here until it is. Before that, its
+    // first files are held in memory, and the temporary directory is made only for more.
+    bool forced = false;
+    std::vector<std::string> unforced;
+    std::vector<held_file> held;
+    size_t held_bytes = 0;
     int err = 0;  // the first error of forcing a file
 };
 
-// Opens the set: makes its temporary directory, or takes over the one a killed run
-// left, and locks it, and the directory at the target where there is one. Returns 0 or
+// Opens the set: takes over the temporary directory a killed run left, and locks it,
+// and the directory at the target where there is one; a new temporary directory is
+// made once the set is to be forced or holds more than a few MiB. Returns 0 or
 // the host's error number: EWOULDBLOCK where another run holds either; ENOTEMPTY where
 // either holds anything but regular files whose names pass `ours`; ELOOP for a
 // symbolic link at either name, ENOTDIR for another file there. A new set's directory
 // gets the permission bits of the one it replaces.
 int set_open(const std::string& target, set_name_test ours, file_set& s);
 
-// Puts the file `name` holding `bytes` in the temporary directory. Where the set it
+// Puts the file `name` holding `bytes` in the set's temporary directory. Where the set it
 // replaces holds a file of that name with those same bytes, that file is linked in,
-// as it stands on the disk; otherwise the file is written, and forced to the disk in
-// the background while the program goes on. Returns 0 or the host's error number.
+// as it stands on the disk; otherwise the file is written, and, once the set is to be
+// forced, forced to the disk in the background while the program goes on. Returns 0 or
+// the host's error number.
 int set_put(file_set& s, const std::string& name, std::string_view bytes);
 
-// Removes the file `name` from the temporary directory.
-void set_remove(const file_set& s, const std::string& name);
+// The set is to be put in place: its files written so far, and those put from now on,
+// are forced to the disk in the background. A set that is dropped never is. Returns 0
+// or the host's error number.
+int set_force(file_set& s);
+
+// Removes the file `name` from the set.
+void set_remove(file_set& s, const std::string& name);
 
 // Puts the set in place: waits until its files are on the disk, forces its directory
 // there, and swaps the temporary directory with the one at the target

@@ -399,8 +399,10 @@ bool writes_area(const file_list& l)
 // on, where it can be.
 void count_file(file_list& l)
 {
-    if (l.one_page && writes_pages(l) && l.total.files + l.area.files >= one_page_files)
+    if (l.one_page && writes_pages(l) && l.total.files + l.area.files >= one_page_files) {
         l.one_page = false;
+        l.pages.err = set_force(l.pages.set);
+    }
 }
 
 // An area is headed only once it has a file to show: the new-files list leaves out
