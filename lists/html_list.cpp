@@ -102,7 +102,7 @@ constexpr std::string_view style_after_size[] = {
     "td:nth-child(4), td.note { flex: 1 0 100%; font-weight: normal; }",
     "nav ul { list-style: none; padding: 0; }",
     "nav li { margin: 0; padding: 0.25em 0; border-top: 1px solid #bbb; font-size: 0.875em; }",
-    "nav li a { display: block; padding: 0.5em 0; font-size: 1.15em; }",
+    "nav li a { display: block; padding: 0.7em 0; font-size: 1.15em; }",
     "nav.pages a { padding: 0.5em 0; }",
     "}",
     // Paper: black on white, the links as text, no row split between pages, and a

@@ -134,6 +134,8 @@ struct layout {
     std::vector<std::vector<cell>> rows;  // of every table, in order
     std::vector<block> blocks;
     int marks = 0, labels = 0;  // the "new" marks, and those of them shown as labels
+    std::vector<int> links;     // the heights of the links of the contents
+    int phrases = 0, broken_phrases = 0;  // the phrases of their counts, and those broken
     std::string background;     // of the page
     std::string yellow;         // the colour of ANSI's bright yellow, and the black it is on
     std::string ansi_black;
@@ -178,6 +180,10 @@ function measure(frame) {
     const label = style.backgroundColor != around.backgroundColor && parseFloat(style.fontSize) < parseFloat(around.fontSize);
     said.push("mark " + (label ? 1 : 0));
   }
+  for (const a of doc.querySelectorAll("nav li a"))
+    said.push("link " + Math.round(a.getBoundingClientRect().height));
+  for (const n of doc.querySelectorAll("nav .n"))
+    said.push("phrase " + n.getClientRects().length);
   const yellow = doc.querySelector("td .ansi .f11");
   if (yellow)
     said.push("yellow " + win.getComputedStyle(yellow).color.replace(/ /g, "") + " " +
@@ -225,6 +231,15 @@ function measure(frame) {
             said >> label;
             ++l.marks;
             l.labels += label;
+        } else if (what == "link") {
+            int height = 0;
+            said >> height;
+            l.links.push_back(height);
+        } else if (what == "phrase") {
+            int lines = 0;
+            said >> lines;
+            ++l.phrases;
+            l.broken_phrases += lines != 1;
         } else if (what == "yellow") {
             said >> l.yellow >> l.ansi_black;
         } else {
@@ -266,7 +281,8 @@ enum column { name, size, date, description };
 // block is drawn whole, line under line, and the files' rows read as one list: on a
 // desktop's screen all tables share their columns, on a tablet's the descriptions keep
 // most of the width, on a phone's each row's description lies under its name, size
-// and date.
+// and date, and the contents are links easy to tap, their counts never broken inside a
+// phrase.
 TEST(Page, ReadsAsOneListOnEveryScreen)
 {
     if (!have(chromium))
@@ -292,6 +308,12 @@ TEST(Page, ReadsAsOneListOnEveryScreen)
         EXPECT_EQ(l.marks, 4);
         EXPECT_EQ(l.labels, l.marks) << "a \"new\" mark is no small label";
         EXPECT_EQ(l.yellow, "rgb(255,255,85)");
+        // The contents: each phrase of the counts on one line; on a phone, links easy to tap.
+        EXPECT_EQ(l.phrases, 9);
+        EXPECT_EQ(l.broken_phrases, 0);
+        ASSERT_EQ(l.links.size(), 3u);
+        for (int height : l.links)
+            EXPECT_GE(height, width == 400 ? 40 : 0);
         EXPECT_EQ(l.ansi_black, "rgb(0,0,0)");
         const std::vector<cell>& first = l.rows[1];
         ASSERT_EQ(first.size(), 4u);
