@@ -148,6 +148,14 @@ size_t grouped_size(std::uint64_t n);
 // how many.
 size_t format_size_unit(char* text, std::uint64_t bytes);
 
+// Text padded with blanks to fill a room left for it: the text ends in a line end, as
+// the room does, and what it leaves of the room is a line of blanks.
+inline std::string filled_room(std::string text, size_t room)
+{
+    text.resize(room - 2, ' ');
+    return text + "\r\n";
+}
+
 inline void add_line(std::string& out, std::string_view line)
 {
     out.append(line.data(), line.size());

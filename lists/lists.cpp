@@ -147,13 +147,6 @@ const std::string& title_of(const dir_entry& entry)
     return entry.title.empty() ? entry.cfg_dir : entry.title;
 }
 
-// Text padded with blanks to fill a room: what is left of it is a line of blanks.
-std::string filling(std::string text, size_t room)
-{
-    text.resize(room - 2, ' ');
-    return text + "\r\n";
-}
-
 // The links of a list to the others the run writes beside it, by name alone: of the
 // lists configured, those in the same directory.
 std::vector<list_link> links_beside(const file_list& l, const std::vector<file_list>& all)
@@ -542,7 +535,7 @@ void write_contents(file_list& l, const std::vector<list_link>& links)
     // A ZIP list is the text form, which has no contents.
     if (l.zipped || text.size() + 2 > l.contents_room)
         return;
-    if (int err = whole_write_at(l.file, l.contents_at, filling(text, l.contents_room)); err != 0 && l.err == 0)
+    if (int err = whole_write_at(l.file, l.contents_at, filled_room(text, l.contents_room)); err != 0 && l.err == 0)
         l.err = err;
 }
 

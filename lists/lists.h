@@ -49,7 +49,7 @@ struct file_list {
     std::uint64_t contents_at = 0;
     size_t contents_room = 0;
     std::vector<toc_area> contents;
-    std::uint64_t size_at = 0;
+    std::uint64_t size_at = 0;  // 0 where the form has no such room
     size_t widest = 0;
     std::vector<list_link> links;  // to the other list, where it lies beside this one
 

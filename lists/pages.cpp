@@ -48,14 +48,6 @@ size_t links_room(const file_list& l)
     return html_page_links_room(l.pages.index, l.heading, stem_chars + number_chars + 4) + 2;
 }
 
-// Text padded with blanks to fill a room: a room's text ends in a line end, and so
-// does what is left of it, a line of blanks.
-std::string filling(std::string text, size_t room)
-{
-    text.resize(room - 2, ' ');
-    return text + "\r\n";
-}
-
 // Begins page `number` of the area being written: the list's head, room for the links
 // and the area's heading, with its header on the first page.
 void open_page(file_lists& lists, file_list& l, std::uint64_t number)
@@ -92,7 +84,7 @@ void close_page(file_lists& lists, file_list& l, bool last)
         html_page_break(page.text);
     page.text += links;
     html_page_end(page.text);
-    page.text.replace(page.links_at, page.links_room, filling(links.substr(0, links.size() - 2), page.links_room));
+    page.text.replace(page.links_at, page.links_room, filled_room(links, page.links_room));
     page.text.replace(page.size_at, size_room_digits, size_room_text(page.widest));
     if (p.err == 0)
         p.err = set_put(p.set, page_name(stem, page.number), page.text);

@@ -410,3 +410,19 @@ TEST(Pages, WithoutASwapTheOldPagesGoFirst)
         EXPECT_EQ(b.temporary(), std::vector<std::string>{});
     }
 }
+
+// A list whose pages' directory would be an area's directory, or its listing's, is not
+// written: the pages would be files of the area.
+TEST(Pages, AListWhosePagesWouldBeAnAreaIsNotWritten)
+{
+    board b;
+    make_board(b);
+    write_file(b.t / "ALL/FILES.BBS", crlf("X.ZIP  x\n"));
+    write_file(b.t / "ALL/X.ZIP", "x", local_noon(2024, 3, 25));
+    ASSERT_EQ(b.run("ALLFILES ALL.HTM\nNEWFILES 7 NEW.HTM\nDIR 30 Area A A\nDIR 30 ALL\n").exit_code, 0);
+    EXPECT_EQ(lines_with(b.log(), "! "),
+              std::vector<std::string>{"! ALLFILES ALL.HTM would replace ALL\\ with its pages: the list is not written."});
+    EXPECT_FALSE(file_exists(b.t / "ALL.HTM"));
+    EXPECT_EQ(b.names("ALL"), (std::vector<std::string>{"FILES.BBS", "FILES.NEW", "X.ZIP"}));
+    EXPECT_EQ(lines_with(b.log(), "~ NEWFILES list written").size(), 1u);
+}
