@@ -180,6 +180,8 @@ int write_file(file_set& s, const std::string& name, std::string_view bytes)
     if (s.at_target.open() && holds(s.at_target.fd, name, bytes) &&
         ::linkat(s.at_target.fd, name.c_str(), s.at_temp.fd, name.c_str(), 0) == 0)
         return 0;
+    // Never truncated: a file there may be one linked in from the set at the target.
+    ::unlinkat(s.at_temp.fd, name.c_str(), 0);
     text_out out;
     if (int err = text_create_at(s.at_temp.fd, name, out); err != 0)
         return err;

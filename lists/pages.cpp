@@ -10,6 +10,7 @@ constexpr char digits36[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 constexpr size_t stem_chars = 5;    // 36^5, some 60 million: areas seldom share one
 constexpr size_t number_chars = 3;  // 36^3 pages of an area: 93 million files
 constexpr std::uint64_t stem_count = 36ull * 36 * 36 * 36 * 36;
+constexpr std::uint64_t most_pages = 36ull * 36 * 36;  // the last takes the files past them
 
 std::string base36(std::uint64_t n, size_t width)
 {
@@ -91,6 +92,7 @@ void close_page(file_lists& lists, file_list& l, bool last)
     page.text.clear();
     p.open = false;
 }
+
 }  // namespace
 
 std::vector<std::string> page_stems(const std::vector<dir_entry>& dirs)
@@ -132,7 +134,7 @@ std::string& page_text(file_lists& lists, file_list& l, bool file_row, size_t si
     area_pages& p = l.pages;
     if (!p.open) {
         open_page(lists, l, 1);
-    } else if (file_row && p.page.files == area_page_files) {
+    } else if (file_row && p.page.files == area_page_files && p.page.number < most_pages) {
         std::uint64_t number = p.page.number;
         close_page(lists, l, false);
         open_page(lists, l, number + 1);
