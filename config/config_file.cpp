@@ -150,6 +150,32 @@ void do_newfiles(const std::string& line, run_config& cfg)
     cfg.settings.newfiles_days = read_int(days);
 }
 
+// LANG tag: the language of the lists' web pages, letters, digits and hyphens.
+void do_lang(const std::string& line, run_config& cfg)
+{
+    auto tag = take_value(line);
+    if (tag && !tag->empty() && tag->find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-") ==
+                                    std::string::npos) {
+        cfg.settings.lang = *tag;
+        return;
+    }
+    cfg.settings.lang = "en";
+    cfg.held.push_back("! LANG line without a tag of letters, digits and hyphens ignored, the pages say en: " + line);
+}
+
+// HEADER path and FOOTER path: the board's texts at the top and the bottom of the lists.
+void do_header(const std::string& line, run_config& cfg)
+{
+    if (auto path = take_path(line, "HEADER", cfg))
+        cfg.settings.header = *path;
+}
+
+void do_footer(const std::string& line, run_config& cfg)
+{
+    if (auto path = take_path(line, "FOOTER", cfg))
+        cfg.settings.footer = *path;
+}
+
 // HIDE path: an area left out of both file lists, matched once the table is complete.
 void do_hide(const std::string& line, run_config& cfg)
 {
@@ -184,7 +210,8 @@ constexpr keyword keywords[] = {
     {"VERBOSE", 7, do_verbose}, {"NEWLOG", 6, do_newlog},   {"MISSING", 7, do_missing},
     {"IGNORE", 6, do_ignore},   {"MAX", 3, do_max},         {"DIZ", 3, do_diz},
     {"ALLFILES", 8, do_allfiles}, {"NEWFILES", 8, do_newfiles}, {"HIDE", 4, do_hide},
-    {"BBSNAME", 7, do_bbsname}, {"DRIVE", 5, do_drive},
+    {"BBSNAME", 7, do_bbsname}, {"DRIVE", 5, do_drive},       {"LANG", 4, do_lang},
+    {"HEADER", 6, do_header},   {"FOOTER", 6, do_footer},
 };
 
 }  // namespace

@@ -27,6 +27,9 @@ struct run_settings {
     std::string allfiles;   // the master list's path, or empty for none
     std::string newfiles;   // the new-files list's path, or empty for none
     int newfiles_days = 0;  // how many days before the reference date the new-files list reaches
+    std::string lang = "en";  // the language of the lists' web pages
+    std::string header;       // a text file of the board's at the top of the lists, or empty
+    std::string footer;       // and one at the bottom
 };
 
 // One directory to maintain: its path, ending in a separator (or empty for the

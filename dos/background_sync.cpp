@@ -4,10 +4,7 @@
 
 #include <cerrno>
 
-namespace {
-
-// Whether the forcing is still under way; takes the result of one that has ended.
-bool still_running(background_sync& s)
+bool sync_busy(background_sync& s)
 {
     if (!s.running)
         return false;
@@ -20,11 +17,9 @@ bool still_running(background_sync& s)
     return false;
 }
 
-}  // namespace
-
 bool sync_begin(background_sync& s, int fd)
 {
-    if (still_running(s))
+    if (sync_busy(s))
         return false;
     if (!s.cb)
         s.cb = std::make_unique<aiocb>();
@@ -37,7 +32,7 @@ bool sync_begin(background_sync& s, int fd)
 
 void sync_wait(background_sync& s)
 {
-    while (still_running(s)) {
+    while (sync_busy(s)) {
         const aiocb* const list[] = {s.cb.get()};
         ::aio_suspend(list, 1, nullptr);
     }

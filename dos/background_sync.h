@@ -40,6 +40,9 @@ struct background_sync {
     ~background_sync() { sync_wait(*this); }
 };
 
+// Whether a forcing is under way; takes the result of one that has ended.
+bool sync_busy(background_sync& s);
+
 // Begins forcing all that `fd` holds now to the disk, unless a forcing is still under
 // way: one at a time. Returns whether one began; where none can, the sync at the
 // end does all the work.

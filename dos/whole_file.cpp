@@ -27,14 +27,6 @@ int target_mode(const std::string& target, mode_t& mode)
     return 0;
 }
 
-// The temporary file's host path: the target's base name between a dot and ".$$$".
-std::string temp_path(const std::string& target)
-{
-    size_t slash = target.rfind('/');
-    size_t base = slash == std::string::npos ? 0 : slash + 1;
-    return target.substr(0, base) + "." + target.substr(base) + ".$$$";
-}
-
 // Opens the file at `path` for writing, creating it when there is none, and locks it.
 // Between the open and the lock another run may have put the file it wrote in place
 // or removed it: a file no longer at the name is let go and the name opened again,
@@ -69,6 +61,13 @@ int open_locked(const std::string& path, unique_fd& out)
 
 }  // namespace
 
+std::string whole_temp_path(const std::string& target)
+{
+    size_t slash = target.rfind('/');
+    size_t base = slash == std::string::npos ? 0 : slash + 1;
+    return target.substr(0, base) + "." + target.substr(base) + ".$$$";
+}
+
 int whole_open(const std::string& target, whole_file& f)
 {
     f = whole_file{};
@@ -77,7 +76,7 @@ int whole_open(const std::string& target, whole_file& f)
     mode_t mode;
     if (int err = target_mode(target, mode); err != 0)
         return err;
-    std::string temp = temp_path(target);
+    std::string temp = whole_temp_path(target);
     if (int err = open_locked(temp, f.out.fd); err != 0)
         return err;
     f.out.buf.reserve(64 * 1024);
@@ -94,6 +93,7 @@ int whole_open(const std::string& target, whole_file& f)
 
 void whole_write(whole_file& f, std::string_view bytes)
 {
+    f.forced = false;
     constexpr std::uint64_t batch = 1 << 20;
     text_write_bytes(f.out, bytes);
     f.written += bytes.size();
@@ -107,6 +107,7 @@ int whole_write_at(whole_file& f, std::uint64_t at, std::string_view bytes)
         return f.out.err;
     if (at + bytes.size() > f.written)
         return EINVAL;
+    f.forced = false;
     if (int err = text_flush(f.out); err != 0)
         return err;
     std::uint64_t from = at;
@@ -130,6 +131,7 @@ void whole_rewind(whole_file& f, std::uint64_t at)
         return;
     std::uint64_t back = f.written - at;
     f.written = at;
+    f.forced = false;
     f.started = std::min(f.started, at);
     if (back <= f.out.buf.size()) {
         f.out.buf.resize(f.out.buf.size() - static_cast<size_t>(back));
@@ -151,13 +153,20 @@ void whole_start(whole_file& f)
         f.started = f.written;
 }
 
-int whole_commit(whole_file& f)
+int whole_force(whole_file& f)
 {
-    mode_t mode;
     sync_wait(f.forcing);
     int err = f.forcing.err;
     if (int sync_err = text_sync(f.out); err == 0)
         err = sync_err;
+    f.forced = err == 0;
+    return err;
+}
+
+int whole_commit(whole_file& f)
+{
+    mode_t mode;
+    int err = f.forced ? 0 : whole_force(f);
     // The target may have been made read-only while the file was being written.
     if (err == 0)
         err = target_mode(f.target, mode);

@@ -16,6 +16,7 @@ struct whole_file {
     std::string temp;    // host path of the temporary file, empty while there is none
     std::uint64_t written = 0;  // bytes written
     std::uint64_t started = 0;  // of them, those written when the last forcing to the disk began
+    bool forced = false;        // all of them are on the disk
     background_sync forcing;    // after `out`: it ends before the file is closed
 };
 
@@ -32,6 +33,10 @@ struct whole_file {
 // owner write permission) is not replaced (EACCES), as under DOS. Returns 0 or the
 // host's error number.
 int whole_open(const std::string& target, whole_file& f);
+
+// The temporary name of the host path `target`: its base name between a dot and
+// ".$$$", beside it.
+std::string whole_temp_path(const std::string& target);
 
 // Writes bytes as they are (text whose line ends are CR LF already). What has been
 // written is forced to the disk in the background while the rest is made, so that
@@ -50,6 +55,10 @@ void whole_rewind(whole_file& f, std::uint64_t at);
 // Begins forcing what has been written to the disk in the background, unless a
 // forcing is under way; does not wait for it.
 void whole_start(whole_file& f);
+
+// Writes out what is buffered and forces the file to the disk, so that putting it in
+// place is only its rename. Returns 0 or the host's error number.
+int whole_force(whole_file& f);
 
 // Puts the file in place: writes out what is buffered, forces it to the disk, renames
 // it over the target and closes it, the lock held until the rename is done. On any

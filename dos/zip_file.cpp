@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "dos/clock.h"
+#include "dos/path.h"
 
 namespace {
 
@@ -248,5 +249,15 @@ std::string zip_entry_name(std::string_view dos_path)
 {
     size_t sep = dos_path.find_last_of("\\/");
     std::string_view base = sep == std::string_view::npos ? dos_path : dos_path.substr(sep + 1);
-    return std::string(base.substr(0, base.rfind('.'))) + ".TXT";
+    base = base.substr(0, base.rfind('.'));
+    std::string name;
+    for (char c : base) {
+        if (name.size() == 8)
+            break;
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        if (c != '.' && valid_dos_name(std::string_view(&c, 1)))
+            name += c;
+    }
+    return (name.empty() ? std::string("FILES") : name) + ".TXT";
 }

@@ -70,6 +70,8 @@ int zip_commit(zip_file& z);
 // Removes the temporary archive, leaving the target as it was (as whole_drop).
 void zip_drop(zip_file& z);
 
-// The entry's name for a list path: its base name as written, with ".TXT" for its
-// extension ("FILES\ALLFILES.ZIP" holds "ALLFILES.TXT").
+// The entry's name for a list path, as DOS can hold it: of the path's base name
+// without its extension, the characters a DOS name allows, in upper case, eight at
+// most, with ".TXT" ("FILES\ALL.FILES.ZIP" holds "ALLFILES.TXT"; a base without such
+// a character gives "FILES.TXT").
 std::string zip_entry_name(std::string_view dos_path);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dos/clock.h"
+#include "dos/screen_text.h"
 #include "fuzz_run.h"
 #include "listing/pass.h"
 #include "lists/format.h"
@@ -149,41 +150,52 @@ bool begins_comment(unsigned char c)
 }
 
 // What the file lists must show of the area, worked out from the listing that stands
-// after the pass: each file there once, where the last line naming it stands, with
-// that line's description and its continuation lines that are not blank; each comment
-// line below the first line that begins with a name, where it stands, with the lines
-// that go with it as they stand; nothing below a line beginning with '@'. A line's
-// byte-order mark is none of its text.
+// after the pass, its tabs expanded: each file there once, where the last line naming
+// it stands, with that line's description and its continuation lines that are not
+// blank; each section line (a comment line beginning with '-') and each block (a run
+// of other comment lines) below the area's header (the comment lines and the lines
+// that go with them above the first line that begins with a name, a '-' or an '@'),
+// where it stands, with the lines that go with it as they stand; nothing below a line
+// beginning with '@'. A line's byte-order mark is none of its text.
 std::vector<shown_entry> expected_entries(const std::vector<std::string>& standing, const std::string& dir)
 {
     std::vector<shown_entry> entries;
     std::vector<bool> hidden;
     std::vector<size_t> last(std::size(area_files), std::string::npos);
-    bool open = false, comment = false, past_header = false, below_at = false;
+    bool open = false, comment = false, block = false, past_header = false, below_at = false;
     for (const std::string& marked : standing) {
         // A byte-order mark that begins a line is no part of its text.
-        const std::string line = starts_with_bom(marked) ? marked.substr(bom.size()) : marked;
-        if (line.empty() || line[0] == ' ' || line[0] == '\t') {
+        const std::string raw = starts_with_bom(marked) ? marked.substr(bom.size()) : marked;
+        std::string line;
+        expand_tabs(line, raw);
+        if (line.empty() || line[0] == ' ') {
             std::string_view more = without_leading_blanks(line);
             if (open && !more.empty())
                 entries.back().emplace_back(comment ? std::string_view(line) : more);
             continue;
         }
-        if (!past_header && begins_comment(static_cast<unsigned char>(line[0])) && line[0] != '@')
+        bool is_comment = begins_comment(static_cast<unsigned char>(line[0])) && line[0] != '@';
+        bool is_block = is_comment && line[0] != '-';
+        if (!past_header && is_block)
             continue;  // the area's header
         past_header = true;
-        open = false;
+        if (is_block && open && block) {
+            entries.back().push_back(line);
+            continue;
+        }
+        open = block = false;
         if (line[0] == '@') {
             below_at = true;
             continue;
         }
-        if (begins_comment(static_cast<unsigned char>(line[0]))) {
+        if (is_comment) {
             entries.push_back({"", line});
             hidden.push_back(below_at);
             open = comment = true;
+            block = is_block;
             continue;
         }
-        std::string_view name = std::string_view(line).substr(0, line.find_first_of(" \t"));
+        std::string_view name = std::string_view(line).substr(0, line.find(' '));
         for (size_t f = 0; f < std::size(area_files); ++f) {
             if (upper(std::string(name)) == area_files[f] && file_exists(dir + "/" + area_files[f])) {
                 last[f] = entries.size();

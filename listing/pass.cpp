@@ -107,7 +107,7 @@ void show_held_area(area_pass& pass, area_summary& sum)
     dir_entry unaged = pass.entry;
     unaged.cfg_day.clear();
     scan_dir(pass.run, reporting_only(pass.run.cfg.settings), unaged, pass.a.dir, pass.table, pass.dl);
-    start_summary(sum, pass.dl);
+    start_summary(sum, pass.dl, pass.table);
     reread_for_lists(pass.run, listing_folder(pass.a), pass.job.p, pass.table, sum);
 }
 
@@ -267,7 +267,7 @@ void scan_area(area_pass& pass)
     scan_dir(pass.run, pass.s, pass.entry, pass.a.dir, pass.table, pass.dl);
     report_unseen(pass.run, pass.entry, pass.a.dir);
     if (pass.sum != nullptr)
-        start_summary(*pass.sum, pass.dl);
+        start_summary(*pass.sum, pass.dl, pass.table);
 }
 
 // The copy: the listing read once more, from its start, into the new listing.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "dos/screen_text.h"
 #include "listing/name_field.h"
 
 int read_listing(text_in& fp_in, listing_table& table)
@@ -17,7 +18,9 @@ int read_listing(text_in& fp_in, listing_table& table)
     std::string_view line;
     bool ended;
     int err = 0;
+    utf8_scan text;
     while (err == 0 && text_read_view(fp_in, spill, line, ended)) {
+        scan_utf8(text, line);
         listing_line l = classify_line(line);
         if (l.kind != line_kind::named)
             continue;
@@ -30,6 +33,7 @@ int read_listing(text_in& fp_in, listing_table& table)
         }
         table.dup_removed.push_back(false);
     }
+    table.utf8 = shown_as_utf8(text);
     enter_names(table.names, table.files, table.use, [](name_use& use, size_t) { ++use.lines; });
     return err != 0 ? err : fp_in.err;
 }

@@ -2,38 +2,39 @@
 // entries of its listing that the lists show, as the pass read and wrote them.
 //
 // The summary notes a read of the listing line by line: the copy's, and where that
-// cannot serve, one read more after the pass (reread_for_lists). It does so in one of
-// three modes:
+// cannot serve, one read more after the pass (reread_for_lists). Its mode, one value,
+// says what becomes of what it notes:
 //
-// - telling (a teller in `on_final`, and the read finds the named lines the listing's
-//   first read found, each in its place): each entry the lists show is told as soon as
-//   its lines are noted and it is known to stand where the lists show it, and it is
-//   not kept, so that the lists are written while the pass reads on. The last line to
-//   name a file is the one that makes as many as the first read counted. Adopted
-//   entries are kept all the same: they stand in the listing only where the pass
-//   replaces it, which is known once the copy is over.
-// - lost (a teller, but `as_first_read` no longer holds): the copy found other named
-//   lines than the first read, or the listing changed after the copy. From the first
-//   such line on nothing is told, since which line is the last to name a file is no
-//   longer known; once the pass is done, the summary is restarted and the listing read
-//   once more, as it stands.
-// - keeping (no teller): every entry is kept in `entries`, for the lists to take once
-//   the pass is over. A summary is restarted in this mode.
+// - keeping: every entry is kept in `entries`, for the lists to take once the pass is
+//   over. A summary begins so, and is restarted so (restart_summary).
+// - telling (tell_entries): the read finds the named lines the listing's first read
+//   found, each in its place, and each entry the lists show is told as soon as its
+//   lines are noted and it is known to stand where the lists show it; it is not kept,
+//   so that the lists are written while the pass reads on. The last line to name a
+//   file is the one that makes as many as the first read counted. Adopted entries are
+//   kept all the same: they stand in the listing only where the pass replaces it,
+//   which is known once the copy is over.
+// - stale (go_stale, the one way into it): what was noted no longer serves. The copy
+//   found other named lines than the first read while telling, so which line is the
+//   last to name a file is no longer known; or the listing changed after the copy.
+//   From then on nothing is noted; once the pass is done, the summary is restarted
+//   and the listing read once more, as it stands.
 //
-// A read goes through the listing's header (its lines above the first line that begins
-// with a name), then its entries: a named line or a comment line, with the continuation
-// lines after it; a line beginning with '@' hides all that follows it from callers.
-// The cursor (note_cursor) says where the read stands. A read ends reaching the
-// listing's end or not (`read_to_end`); a listing that was not read to its end shows
-// no file.
+// A read goes through the listing's header (its comment and continuation lines above
+// the first line that begins with a name or a '-'), then its entries: a named line, a
+// section line (a comment line beginning with '-'), or a block (a run of other comment
+// lines: a box, ANSI art), each with the continuation lines after it; a line
+// beginning with '@' hides all that follows it from callers. Tabs are expanded to the
+// columns a terminal shows them at. The cursor (note_cursor) says where the read
+// stands. A read ends reaching the listing's end or not (`read_to_end`); a listing
+// that was not read to its end shows no file.
 //
 // Invariants:
-// - `told` holds only where every entry of the listing that the lists show was told, in
-//   the listing's order, as the copy read it, and the listing that stands after the
-//   pass shows those same entries: the lists then need no second read, and `entries`
-//   holds only the adopted ones. It is set when the copy's read ends, and dropped by
-//   note_listing_changed.
-// - Where `told` does not hold, the lists take back what they were told of the area
+// - all_told holds only where every entry of the listing that the lists show was
+//   told, in the listing's order, as the copy read it, and the listing that stands
+//   after the pass shows those same entries: the lists then need no second read, and
+//   `entries` holds only the adopted ones.
+// - Where all_told does not hold, the lists take back what they were told of the area
 //   and take every entry from `entries`: those of the listing as it stands after the
 //   pass, where it was read to its end.
 // - `text` holds the header's lines, then the kept entries' lines: lines are only ever
@@ -67,7 +68,8 @@ struct file_notes {
 
 
 // A named line of a file the lists may show, and its continuation lines; or a comment
-// line of the listing and the lines that go with it.
+// of the listing (a section line, or a block of comment lines) and the lines that go
+// with it.
 struct summary_entry {
     std::uint32_t file = no_dir_file;  // in `files`; no_dir_file for a comment
     text_span lines;        // the description, then each continuation line; a comment's lines as they stand
@@ -81,6 +83,8 @@ struct summary_entry {
 using entry_teller =
     std::function<void(const file_facts*, std::string_view name, std::string_view lines)>;
 
+enum class summary_mode : std::uint8_t { keeping, telling, stale };
+
 // What the continuation lines that follow belong to.
 enum class open_entry : std::uint8_t {
     none,     // nothing the lists show: the header, or a line they do not show
@@ -90,26 +94,29 @@ enum class open_entry : std::uint8_t {
 
 // Where a read stands, from the listing's first line to its end.
 struct note_cursor {
-    bool past_header = false;  // a line beginning with a name has been met
-    bool kept_named = false;   // such a line that the new listing keeps
+    bool past_header = false;  // a line beginning with a name or a '-' has been met
+    bool kept_named = false;   // a line beginning with a name that the new listing keeps
     // A comment line follows only lines beginning with a name that the new listing drops:
-    // there it stands in the new listing's header, not below it, as noted.
+    // there it may stand in the new listing's header, not below it, as noted.
     bool header_grows = false;
+    // The last line that begins the new listing's entries, as far as read, is a block's;
+    // and a block follows another with only lines between that the new listing drops:
+    // there they are one block, not two, as noted.
+    bool after_kept_block = false;
+    bool blocks_join = false;
     bool hidden = false;  // a line beginning with '@' has been met
     open_entry open = open_entry::none;
+    bool open_block = false;  // the open entry is a block, which the next comment line joins
     std::uint32_t telling_file = no_dir_file;  // the entry to be told: its file, no_dir_file for a comment
     std::string telling_lines;                 // and its lines so far
 };
 
 // What the summary holds of a read of the listing, and how the read went.
 struct listing_notes {
-    text_span header;  // the listing's lines above its first line that begins with a name
+    text_span header;  // the listing's lines above its first line that begins with a name or a '-'
     std::size_t header_count = 0;
     std::vector<summary_entry> entries;  // kept: in the listing's order, the adopted ones last
-    bool read_to_end = false;
-    // Every named line so far is the one the listing's first read found at its place.
-    bool as_first_read = true;
-    bool told = false;  // see the invariants above
+    bool read_to_end = false;  // the read has ended at the listing's end
     note_cursor cursor;
 };
 
@@ -120,17 +127,27 @@ struct area_summary {
     std::vector<file_facts> facts;
     name_list names;
     std::vector<file_notes> notes;
-    std::string text;                 // the bytes of what is kept of the listing
-    entry_teller on_final;            // set, the summary tells; empty, it keeps
+    std::string text;  // the bytes of what is kept of the listing
+    summary_mode mode = summary_mode::keeping;
+    entry_teller on_final;  // where the mode is telling
+    // The listing is shown as UTF-8, not as code page 437: it is valid UTF-8 and holds
+    // characters beyond ASCII.
+    bool utf8 = false;
     // Which listing stands after the pass: the new listing, adopted entries and all,
     // where it replaced the listing; otherwise the listing.
     bool replaced = false;
     listing_notes listing;
+    std::string expanded;  // a line with its tabs expanded, while it is noted
 };
 
 // Takes the directory's files from the scan: their sizes and dates move to the
 // summary, which the directory list then no longer holds; their names are copied.
-void start_summary(area_summary& s, dir_list& dl);
+// What the listing's first read found of its text is taken from `table`.
+void start_summary(area_summary& s, dir_list& dl, const listing_table& table);
+
+// Has the summary tell each entry the lists show to `teller` as soon as it is known
+// to stand (the telling mode), rather than keep it.
+void tell_entries(area_summary& s, entry_teller teller);
 
 // Makes room for the text of a listing of `bytes` bytes, which the summary takes
 // less of, where it keeps the listing's entries: growing it as it comes would copy
@@ -152,13 +169,18 @@ void note_listing_end(area_summary& s, bool read_ok, bool as_first_read);
 // new listing that replaced it differs from it in what the lists show but by its lines.
 void note_listing_changed(area_summary& s);
 
-// Whether the new listing, where it replaced the listing, has another header than the
-// listing the copy read: the lists then read it once more.
+// Whether the new listing, where it replaced the listing, shows its comments otherwise
+// than the listing the copy read: another header, or blocks joined where the lines
+// between them were dropped. The lists then read it once more.
 bool header_differs(const area_summary& s);
 
 // Whether the pass must read the listing once more for the lists: the copy found
-// other named lines than the first read, or the listing changed after the copy.
+// other named lines than the first read while telling, or the listing changed after
+// the copy.
 bool reread_wanted(const area_summary& s);
+
+// Whether every entry the lists show was told (see the invariants above).
+bool all_told(const area_summary& s);
 
 // Makes the summary ready to note the listing once more, in the keeping mode: the
 // files stay, all it held of the listing goes, the adopted entries too, since the
@@ -179,6 +201,12 @@ bool entry_shown(const area_summary& s, std::size_t e);
 // How many of the listing's lines above its first named line the lists show (their
 // text is `listing.header`): none when the listing was not read to its end.
 size_t header_lines(const area_summary& s);
+
+// Whether a comment's lines are a section line's, not a block's.
+inline bool is_section(std::string_view comment)
+{
+    return !comment.empty() && comment[0] == '-';
+}
 
 inline std::string_view span_text(const area_summary& s, const text_span& span)
 {

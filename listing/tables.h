@@ -18,6 +18,9 @@ struct listing_table {
     std::vector<bool> dup_removed;   // each named line's: the duplicate check removed it
     std::vector<std::uint32_t> use;  // the entry in `names` of each named line
     name_table names;
+    // The listing is to be shown as UTF-8, not as code page 437: it is valid UTF-8 as a
+    // whole and holds characters beyond ASCII, as a listing kept in a modern editor does.
+    bool utf8 = false;
 };
 
 // What the file lists show of a file besides its name.

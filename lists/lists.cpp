@@ -6,6 +6,7 @@
 #include "dos/clock.h"
 #include "dos/files.h"
 #include "dos/path.h"
+#include "dos/screen_text.h"
 #include "lists/calendar.h"
 #include "listing/paths.h"
 
@@ -23,6 +24,7 @@ file_list make_list(const char* keyword, const std::string& dos_path, std::strin
     l.dos_path = dos_path;
     bool html = has_extension(dos_path, ".htm") || has_extension(dos_path, ".html");
     l.format = html ? &html_list : &text_list;
+    l.pages.wanted = html;
     l.zipped = has_extension(dos_path, ".zip");
     l.heading = std::move(heading);
     return l;
@@ -79,27 +81,61 @@ int finish_archive(const run_state& run, file_list& l)
     return l.archive.err;
 }
 
-// What of the run's own the list's file would replace, or empty when nothing.
-std::string clash_of(const run_state& run, const file_lists& lists, const file_place& place)
+// The directory of a web list's pages: the list's path without its extension.
+std::string pages_path(const std::string& path)
+{
+    return path.substr(0, path.rfind('.'));
+}
+
+// The places a list writes: its file, and a web list's pages' directory.
+std::vector<file_place> places_of(const file_list& l)
+{
+    std::vector<file_place> places = {l.place};
+    if (l.pages.wanted)
+        places.push_back(place_of(host_path(pages_path(l.dos_path))));
+    return places;
+}
+
+// A directory as a place: its path without the separator it ends in.
+file_place dir_place(const std::string& dos_dir)
+{
+    std::string host = host_path(dos_dir);
+    while (host.size() > 1 && host.back() == '/')
+        host.pop_back();
+    return place_of(host.empty() ? "." : host);
+}
+
+// What of the run's own the list's files would replace, or empty when nothing.
+std::string clash_of(const run_state& run, const file_lists& lists, const file_list& l)
 {
     const run_settings& s = run.cfg.settings;
-    if (same_place(place, place_of(host_path(s.logfile))))
-        return "the log";
-    if (same_place(place, place_of(host_path(s.cfgfile))))
-        return "the configuration file";
-    if (s.max && same_place(place, place_of(host_path(s.max_dir))))
-        return "the Maximus files configuration";
-    for (const file_list& other : lists.lists) {
-        if (same_place(place, other.place))
-            return std::string("the ") + other.keyword + " list";
+    std::vector<file_place> places = places_of(l);
+    for (const file_place& place : places) {
+        if (same_place(place, place_of(host_path(s.logfile))))
+            return "the log";
+        if (same_place(place, place_of(host_path(s.cfgfile))))
+            return "the configuration file";
+        if (s.max && same_place(place, place_of(host_path(s.max_dir))))
+            return "the Maximus files configuration";
+        for (const file_list& other : lists.lists) {
+            for (const file_place& theirs : places_of(other)) {
+                if (same_place(place, theirs))
+                    return std::string("the ") + other.keyword + " list";
+            }
+        }
     }
     for (const dir_entry& entry : run.cfg.dirs) {
         pass_paths p;
         std::string why;
-        if (!paths_of(entry, s, p, why) || !lies_in(place, place_of(host_path(p.list_dir))))
+        if (!paths_of(entry, s, p, why))
+            continue;
+        if (places.size() > 1 && (same_place(places[1], dir_place(entry.cfg_dir)) ||
+                                  same_place(places[1], dir_place(p.list_dir))))
+            return (entry.cfg_dir.empty() ? std::string(".") : entry.cfg_dir) + " with its pages";
+        if (!lies_in(l.place, place_of(host_path(p.list_dir))))
             continue;
         for (const std::string& name : {p.temp, p.listfile, p.newname}) {
-            if (same_dos_name(place.name, name))
+            if (same_dos_name(l.place.name, name))
                 return p.list_dir + name;
         }
     }
@@ -111,44 +147,77 @@ const std::string& title_of(const dir_entry& entry)
     return entry.title.empty() ? entry.cfg_dir : entry.title;
 }
 
-list_head head_of(const file_lists& lists, const file_list& l)
+// The links of a list to the others the run writes beside it, by name alone: of the
+// lists configured, those in the same directory.
+std::vector<list_link> links_beside(const file_list& l, const std::vector<file_list>& all)
 {
-    list_head head;
-    head.bbsname = lists.bbsname;
-    head.made = lists.made;
-    head.heading = l.heading;
-    head.master = l.master;
-    head.marks = l.marks;
-    head.new_since = l.new_since;
-    return head;
+    std::string host = host_path(l.dos_path);
+    file_place dir = place_of(host.substr(0, host.rfind('/') + 1) + ".");
+    std::vector<list_link> links;
+    for (const file_list& other : all) {
+        file_place place = place_of(host_path(other.dos_path));
+        if (std::string_view(other.keyword) == l.keyword || !lies_in(place, dir))
+            continue;
+        const char* form = other.zipped ? " (ZIP)" : other.format == &text_list ? " (text)" : "";
+        links.push_back({href_of(place.name), other.heading + form, other.keyword});
+    }
+    return links;
+}
+
+// Of the links, those to lists the run writes.
+std::vector<list_link> links_written(const file_lists& lists, const file_list& l)
+{
+    std::vector<list_link> links;
+    for (const list_link& link : l.links) {
+        for (const file_list& other : lists.lists) {
+            if (std::string_view(other.keyword) == link.keyword && other.err == 0)
+                links.push_back(link);
+        }
+    }
+    return links;
+}
+
+// Room for the table of contents of every area the list may show, with the longest
+// counts there are, and for the links to the other lists: it is written into it once
+// the counts are known.
+void leave_contents_room(const run_state& run, const file_lists& lists, file_list& l)
+{
+    std::vector<toc_area> most;
+    for (size_t i = 0; i < run.cfg.dirs.size(); ++i) {
+        const dir_entry& entry = run.cfg.dirs[i];
+        if (!entry.hidden && (l.master || !entry.no_new))
+            most.push_back({"#" + lists.anchors[i], title_of(entry), {~0ull, ~0ull, ~0ull, ~0ull}, i});
+    }
+    std::string room;
+    l.format->contents(room, most, l.links, l.marks);
+    l.contents_at = written_of(l) + l.pending.size();
+    if (room.empty())
+        return;  // the form has none
+    l.contents_room = room.size() + 2;
+    l.pending.append(l.contents_room - 2, ' ');
+    l.pending += "\r\n";
 }
 
 void open_list(run_state& run, file_lists& lists, file_list l)
 {
-    std::string host = host_path(l.dos_path);
-    l.place = place_of(host);
-    std::string clash = clash_of(run, lists, l.place);
+    l.host = host_path(l.dos_path);
+    l.place = place_of(l.host);
+    std::string clash = clash_of(run, lists, l);
     if (!clash.empty()) {
         log_line(run.log, "! %s %s would replace %s: the list is not written.\n", {l.keyword, l.dos_path, clash});
         return;
     }
     run.own_files.push_back(l.place);
-    l.host = host;
     l.err = open_file(run, l);
-    l.format->begin(l.pending, head_of(lists, l));
-    // Room for the table of contents of every area the list may show, with the
-    // longest counts there are: it is written into it once the counts are known.
-    std::vector<toc_area> most;
-    for (size_t i = 0; i < run.cfg.dirs.size(); ++i) {
-        const dir_entry& entry = run.cfg.dirs[i];
-        if (!entry.hidden && (l.master || !entry.no_new))
-            most.push_back({lists.anchors[i], title_of(entry), {~0ull, ~0ull, ~0ull}});
-    }
-    std::string room;
-    l.format->contents(room, most);
-    l.contents_at = written_of(l) + l.pending.size();
-    l.contents_room = room.size();
-    l.pending.append(room.size(), ' ');
+    if (l.err == 0 && l.pages.wanted)
+        open_pages(l, l.host, run.cfg.dirs);
+    // Another run writing the list's pages writes the list.
+    if (l.err == 0 && l.pages.err == EWOULDBLOCK)
+        l.err = EWOULDBLOCK;
+    size_t size_room;
+    l.format->begin(l.pending, head_of(lists, l, false), size_room);
+    l.size_at = size_room == no_room ? 0 : written_of(l) + size_room;
+    leave_contents_room(run, lists, l);
     lists.lists.push_back(std::move(l));
 }
 
@@ -197,6 +266,33 @@ std::vector<std::string> anchors_of(const std::vector<dir_entry>& dirs)
     return anchors;
 }
 
+// The board's text at the top or the bottom of the lists: a CP437 text file, or UTF-8,
+// read as a DOS text file, tabs expanded. One that cannot be read the log names, and
+// the lists go without it.
+void read_board_text(run_state& run, const char* keyword, const std::string& path, board_text& text)
+{
+    if (path.empty())
+        return;
+    text_in in;
+    int err = text_open_read(host_path(path), in);
+    std::string line;
+    bool ended;
+    utf8_scan scan;
+    for (size_t n = 0; err == 0 && text_read_line(in, line, ended); ++n) {
+        if (n > 0)
+            text.lines += '\n';
+        expand_tabs(text.lines, line);
+        scan_utf8(scan, line);
+    }
+    if (err == 0)
+        err = in.err;
+    text.utf8 = shown_as_utf8(scan);
+    if (err != 0) {
+        text = board_text{};
+        log_line(run.log, "! %s %s: %s. The lists are written without it.\n", {keyword, path, dos_error_text(err)});
+    }
+}
+
 // Hands what the list's formats wrote to its file.
 constexpr size_t pending_limit = 256 * 1024;
 
@@ -229,10 +325,36 @@ bool takes(const file_list& l, const file_facts& facts)
 
 // The writer's side: the jobs, on its own thread.
 
+// Appends what `format` writes of the area to the list's one page and to its area's
+// page, each where the list writes it, formatting it once: a file's row, whose size
+// takes `size` characters, or another part.
+template <typename F>
+void emit(file_lists& lists, file_list& l, bool file_row, size_t size, F format)
+{
+    if (file_row)
+        l.widest = std::max(l.widest, size);
+    if (!writes_pages(l)) {
+        format(l.pending);
+        write_some(l);
+        return;
+    }
+    if (!l.one_page) {
+        format(page_text(lists, l, file_row, size));
+        return;
+    }
+    lists.row.clear();
+    format(lists.row);
+    l.pending += lists.row;
+    write_some(l);
+    page_text(lists, l, file_row, size) += lists.row;
+}
+
 void write_heading(file_lists& lists, file_list& l)
 {
-    l.format->area_begin(l.pending, lists.anchors[lists.area_index], lists.area_title, lists.area_header,
-                         lists.area_header_lines);
+    // The first page is opened, and headed so, with the first part of the area put on it.
+    if (l.one_page)
+        l.format->area_begin(l.pending, lists.anchors[lists.area_index], lists.area_title, lists.area_header,
+                             lists.area_header_lines, lists.area_utf8);
     l.area_open = true;
 }
 
@@ -252,6 +374,7 @@ void begin_area_part(file_lists& lists, const job_batch& b, const list_job& job)
     lists.area_header = more_text(b, job);
     lists.area_header_lines = job.header_lines;
     lists.area_new = !job.no_new;
+    lists.area_utf8 = job.utf8;
     for (file_list& l : lists.lists) {
         l.area_at = written_of(l) + l.pending.size();
         l.area_skipped = !l.master && job.no_new;
@@ -265,8 +388,18 @@ bool writes_area(const file_list& l)
     return l.err == 0 && !l.area_skipped;
 }
 
+// A list whose files outgrow one page is made of its area's pages from the next one
+// on, where it can be.
+void count_file(file_list& l)
+{
+    if (l.one_page && writes_pages(l) && l.total.files + l.area.files >= one_page_files) {
+        l.one_page = false;
+        l.pages.err = set_force(l.pages.set);
+    }
+}
+
 // An area is headed only once it has a file to show: the new-files list leaves out
-// areas without one.
+// areas without one. Its comments go above the file.
 void write_entry(file_lists& lists, const job_batch& b, const list_job& job)
 {
     for (file_list& l : lists.lists) {
@@ -278,38 +411,44 @@ void write_entry(file_lists& lists, const job_batch& b, const list_job& job)
         }
         if (!l.area_open)
             write_heading(lists, l);
-        l.pending += l.held_comments;
-        l.held_comments.clear();
+        if (!l.held_comments.empty()) {
+            emit(lists, l, false, 0, [&](std::string& out) { out += l.held_comments; });
+            l.held_comments.clear();
+        }
+        count_file(l);
         new_mark mark = !l.marks ? new_mark::none : lists.area_new && job.facts.ymd >= l.mark_day ? new_mark::yes : new_mark::no;
-        l.format->file(l.pending, first_text(b, job), job.facts, mark, more_text(b, job));
+        emit(lists, l, true, grouped_size(job.facts.size), [&](std::string& out) {
+            l.format->file(out, first_text(b, job), job.facts, mark, more_text(b, job), lists.area_utf8);
+        });
         ++l.area.files;
         l.area.bytes += job.facts.size;
-        write_some(l);
+        l.area.marked += mark == new_mark::yes;
     }
 }
 
 // The master list shows every comment where it stands. The new-files list shows those
-// that head a file it shows: the comments above a run of files left out are dropped
-// once another comment follows.
+// that head a file it shows: a section line or a block above a run of files left out
+// is dropped once another comment follows.
 void write_comment(file_lists& lists, const job_batch& b, const list_job& job)
 {
+    std::string_view lines = more_text(b, job);
     for (file_list& l : lists.lists) {
         if (!writes_area(l))
             continue;
         if (l.master) {
             if (!l.area_open)
                 write_heading(lists, l);
-            l.format->comment(l.pending, more_text(b, job));
+            emit(lists, l, false, 0, [&](std::string& out) { l.format->comment(out, lines, lists.area_utf8); });
             continue;
         }
         if (l.comments_stale)
             l.held_comments.clear();
         l.comments_stale = false;
-        l.format->comment(l.held_comments, more_text(b, job));
+        l.format->comment(l.held_comments, lines, lists.area_utf8);
     }
 }
 
-void take_back_area(file_list& l)
+void take_back_area(file_lists& lists, file_list& l)
 {
     if (l.area_at >= written_of(l)) {
         l.pending.resize(static_cast<size_t>(l.area_at - written_of(l)));
@@ -323,6 +462,9 @@ void take_back_area(file_list& l)
         if (l.err == 0)
             l.err = l.file.out.err;
     }
+    if (writes_pages(l))
+        take_back_pages(lists, l);
+    l.one_page = !writes_pages(l) || l.total.files <= one_page_files;
     clear_area_part(l);
 }
 
@@ -336,28 +478,16 @@ void end_area_part(file_lists& lists)
                 continue;
             write_heading(lists, l);
         }
-        l.format->area_end(l.pending, l.area);
-        l.contents.push_back({lists.anchors[lists.area_index], lists.area_title, l.area});
+        emit(lists, l, false, 0, [&](std::string& out) { l.format->area_end(out, l.area); });
+        if (writes_pages(l))
+            end_area_pages(lists, l);
+        l.contents.push_back({"#" + lists.anchors[lists.area_index], lists.area_title, l.area, lists.area_index});
         write_pending(l);
         l.total.files += l.area.files;
         l.total.bytes += l.area.bytes;
+        l.total.marked += l.area.marked;
         ++l.total.areas;
     }
-}
-
-// The table of contents, into the room left for it: the areas shown, blanks after them.
-void write_contents(file_list& l)
-{
-    std::string text;
-    l.format->contents(text, l.contents);
-    // A ZIP list is the text form, which has no contents.
-    if (l.zipped || l.contents_room < 2 || text.size() > l.contents_room)
-        return;
-    // The room ends in a line end, as every part does.
-    text.resize(l.contents_room - 2, ' ');
-    text += "\r\n";
-    if (int err = whole_write_at(l.file, l.contents_at, text); err != 0 && l.err == 0)
-        l.err = err;
 }
 
 void do_jobs(file_lists& lists, const job_batch& b)
@@ -376,7 +506,7 @@ void do_jobs(file_lists& lists, const job_batch& b)
         case list_job::kind::take_back:
             for (file_list& l : lists.lists) {
                 if (l.err == 0)
-                    take_back_area(l);
+                    take_back_area(lists, l);
             }
             break;
         case list_job::kind::area_end:
@@ -386,10 +516,102 @@ void do_jobs(file_lists& lists, const job_batch& b)
     }
 }
 
+// The end of the lists, once the writer is done.
+
+// The width of the size column, into the room left for it: the widest size's.
+void write_size_width(file_list& l)
+{
+    if (l.size_at == 0 || l.zipped)
+        return;
+    if (int err = whole_write_at(l.file, l.size_at, size_room_text(l.widest)); err != 0 && l.err == 0)
+        l.err = err;
+}
+
+// The table of contents and the links to the other lists, into the room left for them.
+void write_contents(file_list& l, const std::vector<list_link>& links)
+{
+    std::string text;
+    l.format->contents(text, l.contents, links, l.marks);
+    // A ZIP list is the text form, which has no contents.
+    if (l.zipped || text.size() + 2 > l.contents_room)
+        return;
+    if (int err = whole_write_at(l.file, l.contents_at, filled_room(text, l.contents_room)); err != 0 && l.err == 0)
+        l.err = err;
+}
+
+// A web list that outgrew its page is an index of its areas' pages: the list's file
+// is written anew.
+void write_index(file_lists& lists, file_list& l, const std::vector<list_link>& links)
+{
+    whole_rewind(l.file, 0);
+    l.pending.clear();
+    size_t size_room;
+    l.format->begin(l.pending, head_of(lists, l, false), size_room);
+    for (toc_area& area : l.contents)
+        area.href = first_page_href(l, area.area);
+    l.format->contents(l.pending, l.contents, links, l.marks);
+    l.format->end(l.pending, head_of(lists, l, false), l.total);
+    write_pending(l);
+}
+
+// Ends the list's file and begins forcing it to the disk.
+void end_list(run_state& run, file_lists& lists, file_list& l)
+{
+    std::vector<list_link> links = links_written(lists, l);
+    if (!l.one_page) {
+        write_index(lists, l, links);
+    } else {
+        l.format->end(l.pending, head_of(lists, l, false), l.total);
+        write_pending(l);
+        write_contents(l, links);
+        write_size_width(l);
+    }
+    if (l.err != 0)
+        return;
+    if (!l.zipped)
+        whole_start(l.file);
+    else if ((l.err = finish_archive(run, l)) == 0)
+        zip_start(l.archive);
+}
+
+// Puts the list's file in place; a list made of pages puts them in place first, and
+// takes them back where its index cannot follow. A list that is one page removes the
+// pages an earlier run made of it.
+int commit_list(file_list& l)
+{
+    if (l.zipped)
+        return zip_commit(l.archive);
+    area_pages& p = l.pages;
+    if (!l.one_page) {
+        if (int err = p.err != 0 ? p.err : whole_force(l.file); err != 0) {
+            whole_drop(l.file);
+            return err;
+        }
+        if (int err = set_commit(p.set); err != 0) {
+            whole_drop(l.file);
+            return err;
+        }
+    }
+    int err = whole_commit(l.file);
+    if (err != 0 && !l.one_page)
+        set_undo(p.set);
+    if (err == 0 && l.one_page && writes_pages(l))
+        set_remove_target(p.set);
+    return err;
+}
+
+void drop_list(file_list& l)
+{
+    if (l.zipped)
+        zip_drop(l.archive);
+    else
+        whole_drop(l.file);
+}
+
 // The passes' side: the jobs handed over.
 
 // Hands over the area's beginning, once: `header` of the listing's lines above its
-// first named line are shown.
+// first entry are shown.
 void hand_area(file_lists& lists, std::size_t index, const dir_entry& entry, const area_summary& s, size_t header)
 {
     if (lists.area_handed)
@@ -399,6 +621,7 @@ void hand_area(file_lists& lists, std::size_t index, const dir_entry& entry, con
     job.what = list_job::kind::area;
     job.header_lines = header;
     job.no_new = entry.no_new;
+    job.utf8 = s.utf8;
     job.area_index = index;
     add_job(lists.writer, job, title_of(entry), span_text(s, s.listing.header));
 }
@@ -427,28 +650,55 @@ void hand_job(file_lists& lists, list_job::kind what)
 
 }  // namespace
 
+list_head head_of(const file_lists& lists, const file_list& l, bool area_page)
+{
+    list_head head;
+    head.bbsname = lists.bbsname;
+    head.made = lists.made;
+    head.heading = l.heading;
+    head.lang = lists.lang;
+    head.master = l.master;
+    head.marks = l.marks;
+    head.new_since = l.new_since;
+    head.header = &lists.header;
+    head.footer = &lists.footer;
+    if (area_page)
+        head.area = lists.area_title;
+    return head;
+}
+
 void open_lists(run_state& run, file_lists& lists)
 {
     const run_settings& s = run.cfg.settings;
+    if (s.allfiles.empty() && s.newfiles.empty())
+        return;
     lists.bbsname = s.bbsname;
     lists.made = made_text(run.started);
+    lists.lang = s.lang;
     lists.anchors = anchors_of(run.cfg.dirs);
+    read_board_text(run, "HEADER", s.header, lists.header);
+    read_board_text(run, "FOOTER", s.footer, lists.footer);
     std::int32_t first_day = days_before(ymd_of_packed(run.curdate), s.newfiles_days);
     std::string since;
     append_ymd(since, first_day);
+    std::vector<file_list> all;
     if (!s.allfiles.empty()) {
         file_list l = make_list("ALLFILES", s.allfiles, "All files");
         l.marks = !s.newfiles.empty();
         l.mark_day = first_day;
         l.new_since = since;
-        open_list(run, lists, std::move(l));
+        all.push_back(std::move(l));
     }
     if (!s.newfiles.empty()) {
         file_list l = make_list("NEWFILES", s.newfiles, "New files since " + since);
         l.master = false;
         l.first_day = first_day;
-        open_list(run, lists, std::move(l));
+        all.push_back(std::move(l));
     }
+    for (file_list& l : all)
+        l.links = links_beside(l, all);
+    for (file_list& l : all)
+        open_list(run, lists, std::move(l));
     if (lists_wanted(lists))
         start_writer(lists.writer, [&lists](const job_batch& b) { do_jobs(lists, b); });
 }
@@ -471,22 +721,22 @@ void begin_area(file_lists& lists, std::size_t index, const dir_entry& entry, ar
     lists.passing = index;
     // Told only of entries the lists show, once the listing's header is complete;
     // `s` outlives the pass.
-    s.on_final = [&lists, index, &entry, &s](const file_facts* facts, std::string_view name, std::string_view lines) {
+    tell_entries(s, [&lists, index, &entry, &s](const file_facts* facts, std::string_view name, std::string_view lines) {
         hand_area(lists, index, entry, s, s.listing.header_count);
         if (facts == nullptr)
             hand_comment(lists, lines);
         else
             hand_entry(lists, *facts, name, lines);
-    };
+    });
 }
 
 void add_area(file_lists& lists, const dir_entry& entry, const area_summary& s)
 {
     if (!area_listed(lists, entry))
         return;
-    // Without `told` the summary keeps every entry that stands (listing/summary.h): what
-    // the writer has of the area is taken back.
-    if (!s.listing.told && lists.area_handed) {
+    // Without all_told the summary keeps every entry that stands (listing/summary.h):
+    // what the writer has of the area is taken back.
+    if (!all_told(s) && lists.area_handed) {
         hand_job(lists, list_job::kind::take_back);
         lists.area_handed = false;
     }
@@ -510,23 +760,15 @@ void finish_lists(run_state& run, file_lists& lists)
     stop_writer(lists.writer);
     // Every list on its way to the disk before the first sync waits for one.
     for (file_list& l : lists.lists) {
-        if (l.err != 0)
-            continue;
-        l.format->end(l.pending, head_of(lists, l), l.total);
-        write_pending(l);
-        write_contents(l);
-        if (!l.zipped)
-            whole_start(l.file);
-        else if ((l.err = finish_archive(run, l)) == 0)
-            zip_start(l.archive);
+        if (l.err == 0)
+            end_list(run, lists, l);
     }
     for (file_list& l : lists.lists) {
         if (l.err == 0)
-            l.err = l.zipped ? zip_commit(l.archive) : whole_commit(l.file);
-        else if (l.zipped)
-            zip_drop(l.archive);
+            l.err = commit_list(l);
         else
-            whole_drop(l.file);
+            drop_list(l);
+        set_clear(l.pages.set);
         if (l.err == 0)
             log_line(run.log, "~ %s list written to %s: %s.\n", {l.keyword, l.dos_path, count_text(l.total, true)});
         else if (l.err == EWOULDBLOCK)
@@ -535,5 +777,9 @@ void finish_lists(run_state& run, file_lists& lists)
         else
             log_line(run.log, "! Unable to write the %s list %s: %s. %s is left as it was.\n",
                      {l.keyword, l.dos_path, dos_error_text(l.err), l.dos_path});
+        if (l.pages.wanted && l.pages.err != 0 && l.pages.err != EWOULDBLOCK && l.err == 0 &&
+            l.total.files > one_page_files)
+            log_line(run.log, "! The pages of the %s list %s cannot be written to %s: %s. It is one page.\n",
+                     {l.keyword, l.dos_path, pages_path(l.dos_path), dos_error_text(l.pages.err)});
     }
 }

@@ -12,6 +12,7 @@
 #include "dos/whole_file.h"
 #include "dos/zip_file.h"
 #include "lists/format.h"
+#include "lists/pages.h"
 #include "lists/writer.h"
 #include "listing/summary.h"
 #include "config/run_state.h"
@@ -43,10 +44,19 @@ struct file_list {
     std::string pending;  // written by the formats, not yet handed to the file
 
     // The table of contents is written last, into the room left for it after the
-    // list's beginning: where that is, how many bytes, and the areas shown so far.
+    // list's beginning: where that is, how many bytes, and the areas shown so far; the
+    // width of the size column too, as wide as the widest size shown.
     std::uint64_t contents_at = 0;
     size_t contents_room = 0;
     std::vector<toc_area> contents;
+    std::uint64_t size_at = 0;  // 0 where the form has no such room
+    size_t widest = 0;
+    std::vector<list_link> links;  // to the other list, where it lies beside this one
+
+    // A web list: whether its one page holds every file so far, and the pages of its
+    // areas, which it is made of once it outgrows that page.
+    bool one_page = true;
+    area_pages pages;
 
     // The area being written: where its part begins (bytes written and pending),
     // whether the list leaves it out, whether its title is written, and what it holds
@@ -55,8 +65,8 @@ struct file_list {
     bool area_skipped = false;
     bool area_open = false;
     list_counts area;
-    // The new-files list shows a comment only above a file it shows: the comments
-    // since the last file, and whether a file it leaves out came after them.
+    // The new-files list shows a comment only above a file it shows: the comments since
+    // the last file, and whether a file it leaves out came after them.
     std::string held_comments;
     bool comments_stale = false;
 };
@@ -68,14 +78,18 @@ struct file_lists {
 
     std::string bbsname;               // heads every list, or empty
     std::string made;                  // "Made YYYY-MM-DD HH:MM", the run's start
+    std::string lang;                  // the pages' language
+    board_text header, footer;         // the board's own texts at the top and the bottom of every list
     std::vector<std::string> anchors;  // each area's anchor, by its place in the table
 
     // The area's beginning, written with its first file to show.
     std::size_t area_index = 0;
     bool area_new = true;  // the new-files list may show the area's files
+    bool area_utf8 = false;  // its listing is shown as UTF-8
     std::string area_title;
     std::string area_header;
     size_t area_header_lines = 0;
+    std::string row;  // a row, formatted once for a list's page and its area's page
 
     // The entries go to the writer's thread, which alone touches `lists` and the
     // area's heading above between open_lists and finish_lists. Last, so that the
@@ -83,10 +97,15 @@ struct file_lists {
     list_writer writer;
 };
 
+// The head of list `l`; of a page of the area being written where `area_page`.
+list_head head_of(const file_lists& lists, const file_list& l, bool area_page);
+
 // Begins the lists the configuration asks for, and makes their files the run's own,
 // which no area holds. A list that would replace a file the run needs (the log, the
 // configuration, the Maximus files configuration, an area's listing, new listing or
-// temporary listing, or the other list) is not written, and the log says so.
+// temporary listing, or the other list), or whose pages' directory would be an
+// area's, is not written, and the log says so. The board's header and footer are read
+// (HEADER, FOOTER): one that cannot be, the log names, and the lists go without it.
 void open_lists(run_state& run, file_lists& lists);
 
 // Whether any list is written, so that the passes must leave summaries.
@@ -102,7 +121,7 @@ void begin_area(file_lists& lists, std::size_t index, const dir_entry& entry, ar
 
 // Ends an area's part of every list, once its pass is over: what the pass did not
 // hand over as it read the listing is handed over now. Where the summary did not tell
-// the whole listing as it stands (no `told`, listing/summary.h), the area's part is
+// the whole listing as it stands (no all_told, listing/summary.h), the area's part is
 // taken back and handed over whole from the summary.
 void add_area(file_lists& lists, const dir_entry& entry, const area_summary& s);
 

@@ -7,8 +7,12 @@
 
 namespace {
 
+// A row: the name, the size, the mark of a new file where the list marks them, the
+// date and the description, so that a 45-character description line ends by column
+// 79 (counting from 1): on an 80-column screen no row wraps.
 constexpr size_t name_width = 12;
-constexpr size_t size_width = 13;  // 9,999,999,999
+constexpr size_t size_width = 7;  // 999,999; a larger size in its unit
+constexpr size_t date_width = 10;  // YYYY-MM-DD
 
 std::string_view without_trailing_blanks(std::string_view line)
 {
@@ -35,51 +39,57 @@ void add_underlined(std::string& out, std::string_view title)
 }
 
 // The master list's text form says only when it was made; the new-files list says
-// what it lists too.
-void begin(std::string& out, const list_head& head)
+// what it lists too. The board's header follows, after an empty line.
+void begin(std::string& out, const list_head& head, size_t& size_room)
 {
+    size_room = no_room;
     if (!head.bbsname.empty())
         add_underlined(out, head.bbsname);
     add_line(out, head.made);
     if (!head.master)
         add_line(out, head.heading);
     add_line(out, "");
+    if (head.header != nullptr && !head.header->lines.empty()) {
+        add_text_lines(out, head.header->lines);
+        add_line(out, "");
+    }
 }
 
-void contents(std::string&, const std::vector<toc_area>&) {}
+void contents(std::string&, const std::vector<toc_area>&, const std::vector<list_link>&, bool) {}
 
 void area_begin(std::string& out, std::string_view, std::string_view title, std::string_view header,
-                size_t header_lines)
+                size_t header_lines, bool)
 {
     add_underlined(out, title);
     if (header_lines > 0)
         add_text_lines(out, header);
 }
 
-// NAME, the size right-aligned (a wider one widens its field), the new mark where
-// the list has the column, the date, the description; each continuation line below
-// the description. The entry is measured first and laid out in one piece, on blanks:
-// a list of 100,000 files is mostly these.
+// NAME, the size right-aligned, the new mark where the list has the column, the date,
+// the description; each continuation line below the description. The entry is
+// measured first and laid out in one piece, on blanks: a list of 100,000 files is
+// mostly these.
 void file(std::string& out, std::string_view name, const file_facts& facts, new_mark mark,
-          std::string_view lines)
+          std::string_view lines, bool)
 {
-    char digits[grouped_chars];
-    size_t n = format_grouped(digits, facts.size);
+    char size[grouped_chars];
+    size_t n = grouped_size(facts.size) <= size_width ? format_grouped(size, facts.size)
+                                                        : format_size_unit(size, facts.size);
     char date[ymd_chars];
     size_t date_n = format_ymd(date, facts.ymd);
     size_t mark_n = mark == new_mark::none ? 0 : 2;
-    size_t size_at = std::max(name.size() + 1, name_width + 1 + (n < size_width ? size_width - n : 0));
-    size_t more_indent = name_width + 1 + size_width + 1 + mark_n + 10 + 2;  // where descriptions start
+    size_t size_at = std::max(name.size() + 1, name_width + 1 + size_width - n);
+    size_t more_indent = name_width + 1 + size_width + 1 + mark_n + date_width + 1;  // where descriptions start
     size_t breaks = 0;
     for (size_t nl = lines.find('\n'); nl != std::string_view::npos; nl = lines.find('\n', nl + 1))
         ++breaks;
     size_t at = out.size();
     size_t date_at = at + size_at + n + 1 + mark_n;
-    size_t text_at = date_at + date_n + 2;
+    size_t text_at = date_at + date_n + 1;
     // Each "\n" becomes CR LF and the next line's indent.
     out.resize(text_at + lines.size() + breaks * (1 + more_indent) + 2, ' ');
     name.copy(&out[at], name.size());
-    std::copy(digits, digits + n, &out[at + size_at]);
+    std::copy(size, size + n, &out[at + size_at]);
     if (mark == new_mark::yes)
         out[date_at - 2] = '*';
     std::copy(date, date + date_n, &out[date_at]);
@@ -94,10 +104,10 @@ void file(std::string& out, std::string_view name, const file_facts& facts, new_
     // What trimming took off the line ends, and the blanks of an empty description.
     out.resize(static_cast<size_t>(to - out.data()));
     if (lines.empty() || without_trailing_blanks(lines.substr(0, lines.find('\n'))).empty())
-        out.replace(text_at - 2, 2, "");
+        out.erase(text_at - 1, 1);
 }
 
-void comment(std::string& out, std::string_view lines)
+void comment(std::string& out, std::string_view lines, bool)
 {
     add_text_lines(out, lines);
 }
@@ -114,6 +124,10 @@ void end(std::string& out, const list_head& head, const list_counts& total)
     add_line(out, "Total: " + shown_count_text(total, true));
     if (head.marks)
         add_line(out, "* marks the files of the new-files list: those of " + std::string(head.new_since) + " or later.");
+    if (head.footer != nullptr && !head.footer->lines.empty()) {
+        add_line(out, "");
+        add_text_lines(out, head.footer->lines);
+    }
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ struct list_job {
     std::size_t more_at = 0, more_size = 0;    // the header, or the description and its lines
     std::size_t header_lines = 0;
     bool no_new = false;  // the area is left out of the new-files list
+    bool utf8 = false;    // the area's listing is shown as UTF-8
     std::size_t area_index = 0;  // the area's place in the table
     file_facts facts;
 };

@@ -191,26 +191,24 @@ std::string note_row(const std::string& text)
     return "<tr><td colspan=\"4\" class=\"note\">" + text + "</td></tr>\n";
 }
 
-std::string note_rows(const std::vector<std::string>& lines)
+// A box as the page draws it: its lines under each other, as wide as the widest, a
+// picture named by its words.
+std::string box_block(const std::string& text, const std::string& more = "")
 {
-    std::string out;
-    for (const std::string& l : lines)
-        out += note_row(l);
-    return out;
+    std::vector<std::string> box = utf8_box(text);
+    return "<div class=\"art\" style=\"--w:" + std::to_string(text.size() + 4) + "\" role=\"img\" aria-label=\"" +
+           text + "\"><pre>" + box[0] + "\n" + box[1] + "\n" + box[2] + more + "</pre></div>";
 }
 
-// A page from its area's section on: the header in <pre>, each comment a row of its
+// A page from its area's section on: the header a block, each comment a row of its
 // own; after the total, what the page says of its marks, if anything.
 std::string page_from_section(const std::string& rows, const std::string& area_count, const std::string& total,
                               const std::string& legend)
 {
-    std::vector<std::string> box = utf8_box(header_box);
-    return crlf("<section id=\"area-area\"><h2>Files for DOS</h2>\n"
-                "<pre>" +
-                box[0] + "\n" + box[1] + "\n" + box[2] + "\n" +
-                "</pre>\n"
+    return crlf("<section id=\"area-area\"><h2>Files for DOS</h2>\n" + box_block(header_box, "\n") + "\n" +
                 "<table>\n"
-                "<thead><tr><th>Name</th><th>Size</th><th>Date</th><th>Description</th></tr></thead>\n"
+                "<thead><tr><th scope=\"col\">Name</th><th scope=\"col\">Size</th><th scope=\"col\">Date</th>"
+                "<th scope=\"col\">Description</th></tr></thead>\n"
                 "<tbody>\n" +
                 rows +
                 "</tbody>\n"
@@ -230,7 +228,7 @@ std::string all_page(bool adopted)
             td_row("PKZ204G.EXE", "202", "2023-06-01", "PKZIP 2.04g, the archiver") +
             td_row("ARJ250.EXE", "250", new_date, arj_cell) +
             note_row("--- Utilities &amp; tools ---<br>    all of them freeware") +
-            td_row("Tools.Zip", "6", "2023-06-01", "Tools, release 2") + note_rows(utf8_box(games_box)) +
+            td_row("Tools.Zip", "6", "2023-06-01", "Tools, release 2") + note_row(box_block(games_box)) +
             td_row("doom.zip", "1,024", new_date, doom_desc) +
             (adopted ? td_row("Newtool.zip", "11", new_date, adopted_desc) : ""),
         adopted ? "6 files, 2,305 bytes (2.3 KiB)" : "5 files, 2,294 bytes (2.2 KiB)",
@@ -241,7 +239,7 @@ std::string all_page(bool adopted)
 std::string new_page(bool adopted)
 {
     return page_from_section(note_row("--- Archivers ---") + td_row("ARJ250.EXE", "250", "2024-03-25", arj_cell) +
-                                 note_rows(utf8_box(games_box)) +
+                                 note_row(box_block(games_box)) +
                                  td_row("doom.zip", "1,024", "2024-03-25", doom_desc) +
                                  (adopted ? td_row("Newtool.zip", "11", "2024-03-25", adopted_desc) : ""),
                              adopted ? "3 files, 1,285 bytes (1.3 KiB)" : "2 files, 1,274 bytes (1.2 KiB)",
@@ -443,18 +441,44 @@ TEST(BbsListing, TheFilesNotSeenAreNamedTenAtMost)
                   "\"upload-07.zip\", \"upload-08.zip\", \"upload-09.zip\" and 2 more."});
 }
 
-// Where the lines above a comment all leave the new listing, the comment heads the area
-// there, and the page shows it so, above the table, not as a row of it.
-TEST(BbsListing, ACommentTheNewListingMovesIntoItsHeaderHeadsTheArea)
+// Where the lines above a box all leave the new listing, the box heads the area there,
+// and the page shows it so, above the table, not as a row of it. A section line stays
+// a row wherever it stands.
+TEST(BbsListing, ABoxTheNewListingMovesIntoItsHeaderHeadsTheArea)
 {
     bbs_area a;
-    write_file(a.t / "AREA/FILES.BBS", entry("GONE.ZIP", "Gone") + "--- Archivers ---\n" + entry("ARJ.EXE", "ARJ"));
+    write_file(a.t / "AREA/FILES.BBS",
+               entry("GONE.ZIP", "Gone") + cp437_box("Archivers") + "--- Tools ---\n" + entry("ARJ.EXE", "ARJ"));
     write_file(a.t / "AREA/ARJ.EXE", "a", old_day);
     ASSERT_EQ(a.run("WRITE\nMISSING\nALLFILES ALL.HTM\n" + cfg_area).exit_code, 0);
-    EXPECT_EQ(a.file("AREA/FILES.BBS"), crlf("--- Archivers ---\n" + entry("ARJ.EXE", "ARJ")));
-    const std::string page = a.file("ALL.HTM");
-    EXPECT_NE(page.find("<pre>--- Archivers ---</pre>"), std::string::npos) << page;
-    EXPECT_EQ(page.find("class=\"note\""), std::string::npos) << page;
+    EXPECT_EQ(a.file("AREA/FILES.BBS"), crlf(cp437_box("Archivers") + "--- Tools ---\n" + entry("ARJ.EXE", "ARJ")));
+    const std::string page = from_section(a.file("ALL.HTM"));
+    EXPECT_EQ(page.find(crlf("<section id=\"area-area\"><h2>Files for DOS</h2>\n" + box_block("Archivers") +
+                             "\n<table>\n")),
+              0u)
+        << page;
+    EXPECT_EQ(lines_with(split_lines(page), "<tr><td colspan"),
+              std::vector<std::string>{note_row("--- Tools ---").substr(0, note_row("--- Tools ---").size() - 1)});
+}
+
+// Where the lines between two boxes all leave the new listing, the boxes are one block
+// there, and the page shows them so; where the listing stands as it was, they stay two.
+TEST(BbsListing, BoxesTheNewListingJoinsAreOneBlock)
+{
+    const std::string listing = entry("ARJ.EXE", "ARJ") + cp437_box("Archivers") + entry("GONE.ZIP", "Gone") +
+                                "\tits second line\n" + cp437_box("Games") + entry("DOOM.ZIP", "Doom");
+    for (bool write : {true, false}) {
+        SCOPED_TRACE(write ? "WRITE" : "FILES.NEW");
+        bbs_area a;
+        write_file(a.t / "AREA/FILES.BBS", listing);
+        write_file(a.t / "AREA/ARJ.EXE", "a", old_day);
+        write_file(a.t / "AREA/DOOM.ZIP", "d", old_day);
+        ASSERT_EQ(a.run(std::string(write ? "WRITE\n" : "") + "MISSING\nALLFILES ALL.HTM\n" + cfg_area).exit_code, 0);
+        const std::string page = from_section(a.file("ALL.HTM"));
+        std::vector<std::string> blocks = lines_with(split_lines(page), "<tr><td colspan=\"4\" class=\"note\"><div");
+        EXPECT_EQ(blocks.size(), write ? 1u : 2u) << page;
+        EXPECT_EQ(page.find("aria-label=\"Archivers Games\"") != std::string::npos, write) << page;
+    }
 }
 
 // An editor that saves in UTF-8 begins the listing with a byte-order mark: it is no

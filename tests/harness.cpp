@@ -266,15 +266,15 @@ std::string list_row(const std::string& name, const std::string& size, const std
     auto padded = [](const std::string& text, size_t width) {
         return text.size() < width ? text + std::string(width - text.size(), ' ') : text;
     };
-    std::string row = padded(name, 12) + " " + std::string(size.size() < 13 ? 13 - size.size() : 0, ' ') + size + " ";
+    std::string row = padded(name, 12) + " " + std::string(size.size() < 7 ? 7 - size.size() : 0, ' ') + size + " ";
     if (mark != 0)
         row += std::string(1, mark) + " ";
     row += date;
-    const std::string indent(mark != 0 ? 41 : 39, ' ');
+    const std::string indent(mark != 0 ? 34 : 32, ' ');
     size_t from = 0;
     for (size_t nl = desc.find('\n');; nl = desc.find('\n', from)) {
         std::string line = desc.substr(from, nl - from);
-        row += (from == 0 ? (line.empty() ? "" : "  ") : indent) + line + "\n";
+        row += (from == 0 ? (line.empty() ? "" : " ") : indent) + line + "\n";
         if (nl == std::string::npos)
             return row;
         from = nl + 1;

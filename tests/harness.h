@@ -92,9 +92,9 @@ extern const char* const made_fixed_text;  // "Made YYYY-MM-DD HH:MM"
 std::string made_fixed(const std::string& list, std::time_t before, std::time_t after);
 
 // A file's row in a text list, ended by "\n": the name padded to 12, a blank, the size
-// (as the list writes it, "1,024") right-aligned in 13, a blank, the date, two blanks
-// and the description, whose further lines ("\n" between them) are indented to where
-// it starts; a row without a description ends at the date. `mark` is '*' or ' ' in a
+// (as the list writes it, "1,024") right-aligned in 7, a blank, the date, a blank and
+// the description, whose further lines ("\n" between them) are indented to where it
+// starts; a row without a description ends at the date. `mark` is '*' or ' ' in a
 // master list that marks the new files, where it stands with a blank after it before
 // the date; 0 in a list without that column.
 std::string list_row(const std::string& name, const std::string& size, const std::string& date,

@@ -12,6 +12,7 @@
 
 #include "dos/fd.h"
 #include "harness.h"
+#include "lists/format.h"
 
 namespace fs = std::filesystem;
 
@@ -28,6 +29,12 @@ std::time_t local_time(int year, int month, int day, int hour, int minute, int s
     tm.tm_sec = second;
     tm.tm_isdst = -1;
     return std::mktime(&tm);
+}
+
+// The lines of a list that begin with `prefix`.
+std::vector<std::string> list_lines(const std::string& list, const std::string& prefix)
+{
+    return lines_with(split_lines(list), prefix);
 }
 
 // A run over areas in a temporary directory, aged against a log dated `ref`.
@@ -305,13 +312,16 @@ namespace {
 // Both lists, the new-files list a web page in a directory of its own, over the two areas.
 const std::string two_lists_cfg = "ALLFILES ALL.TXT\nNEWFILES 7 WWW\\NEW.HTM\n" + two_areas_cfg;
 
-// The temporary file of each list, and its directory.
+// The temporary file of each list, and its directory; a web list's temporary
+// directory of pages too.
 struct list_temp {
     const char* list;
     const char* dir;
     const char* temp;
+    const char* temp_pages;
 };
-const list_temp list_temps[] = {{"ALL.TXT", ".", ".ALL.TXT.$$$"}, {"WWW/NEW.HTM", "WWW", ".NEW.HTM.$$$"}};
+const list_temp list_temps[] = {{"ALL.TXT", ".", ".ALL.TXT.$$$", ""},
+                                {"WWW/NEW.HTM", "WWW", ".NEW.HTM.$$$", ".NEW.$$$"}};
 
 }  // namespace
 
@@ -397,10 +407,11 @@ TEST(Lists, AListAnotherRunIsWritingIsLeftToThatRun)
     EXPECT_TRUE(l.hidden("WWW").empty());
 }
 
-// A run killed at any of the calls that open, lock, truncate, write, force, rename and
-// close the lists (strace's fault injection, at each call of these kinds that the run's
-// main thread makes) leaves each list as it was or whole, and at most its one
-// temporary file; the next run writes the lists and leaves none.
+// A run killed at any of the calls that open, lock, truncate, write, force, rename,
+// close, make and remove the lists (strace's fault injection, at each call of these
+// kinds that the run's main thread makes) leaves each list as it was or whole, and at
+// most its one temporary file, and a web list's temporary directory of pages; the next
+// run writes the lists and leaves none.
 TEST(Lists, ARunKilledWhileWritingTheListsLeavesOneTemporaryFileAListAtMost)
 {
     if (!file_exists(strace))
@@ -422,7 +433,8 @@ TEST(Lists, ARunKilledWhileWritingTheListsLeavesOneTemporaryFileAListAtMost)
         for (const list_temp& lt : list_temps)
             write_file(l.t / lt.list, previous);
     };
-    const std::string kinds[] = {"openat", "flock", "ftruncate", "fchmod", "write", "fsync", "rename", "close"};
+    const std::string kinds[] = {"openat", "flock", "ftruncate", "fchmod", "write", "fsync", "rename", "close",
+                                 "mkdir", "unlinkat"};
     std::string all;
     for (const std::string& k : kinds)
         all += (all.empty() ? "" : ",") + k;
@@ -441,7 +453,7 @@ TEST(Lists, ARunKilledWhileWritingTheListsLeavesOneTemporaryFileAListAtMost)
                 std::string got = l.file(lt.list);
                 EXPECT_TRUE(got == previous || as_made(got) == whole[lt.list]) << lt.list << ": " << got.size() << " bytes";
                 for (const std::string& left : l.hidden(lt.dir)) {
-                    EXPECT_EQ(left, lt.temp) << lt.dir;
+                    EXPECT_TRUE(left == lt.temp || left == lt.temp_pages) << lt.dir << ": " << left;
                     ++left_behind;
                 }
             }
@@ -687,24 +699,70 @@ TEST(Lists, AListingChangedAfterTheCopyIsShownAsItStands)
     }
 }
 
-TEST(Lists, ASizeWiderThanItsFieldWidensIt)
+// Every row of the text list has its columns where the others have them, whatever the
+// size: one that its seven characters do not hold in bytes shows in the nearest unit
+// of 1024 bytes, by its first three digits, so that a 45-character description ends by
+// column 79. The page keeps the bytes, its size column as wide as its widest size.
+TEST(Lists, SizesKeepTheColumnsWhereTheyAre)
 {
+    struct {
+        std::uint64_t bytes;
+        const char* text;  // as the text list shows it
+        const char* page;  // and the page
+    } sizes[] = {
+        {0, "0", "0"},
+        {999999, "999,999", "999,999"},
+        {1000000, "977K", "1,000,000"},
+        {1023999, "1000K", "1,023,999"},
+        {1048575, "1.00M", "1,048,575"},
+        {10485760, "10.0M", "10,485,760"},
+        {123456789, "118M", "123,456,789"},
+        {12345678901, "11.5G", "12,345,678,901"},
+        {16492674416640, "15.0T", "16,492,674,416,640"},
+    };
     lists_test l;
-    write_file(l.t / "AREA/FILES.BBS", crlf("BIG.ISO  a whole disc\nSMALL.ZIP  small\n"));
-    write_file(l.t / "AREA/SMALL.ZIP", "s", local_noon(2024, 3, 20));
-    write_file(l.t / "AREA/BIG.ISO", "", local_noon(2024, 3, 20));
-    ASSERT_EQ(::truncate((l.t / "AREA/BIG.ISO").c_str(), 12345678901), 0);  // sparse: no disk used
-    set_mtime(l.t / "AREA/BIG.ISO", local_noon(2024, 3, 20));
+    std::string listing, rows;
+    const std::string desc(45, 'd');
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+        std::string name = "F" + std::to_string(i) + ".BIN";
+        listing += name + "  " + desc + "\n";
+        write_file(l.t / ("AREA/" + name), "");
+        ASSERT_EQ(::truncate((l.t / ("AREA/" + name)).c_str(), static_cast<off_t>(sizes[i].bytes)), 0);  // sparse
+        set_mtime(l.t / ("AREA/" + name), local_noon(2024, 3, 20));
+        rows += list_row(name, sizes[i].text, "2024-03-20", desc);
+    }
+    write_file(l.t / "AREA/FILES.BBS", crlf(listing));
     ASSERT_EQ(l.run("ALLFILES ALL.TXT\nDIR 30 AREA\n").exit_code, 0);
-    EXPECT_EQ(l.list("ALL.TXT"), crlf(made_head +
-                                      "AREA\\\n"
-                                      "=====\n"
-                                      "BIG.ISO      12,345,678,901 2024-03-20  a whole disc\n"
-                                      "SMALL.ZIP                1 2024-03-20  small\n"
-                                      "\n"
-                                      "2 files, 12,345,678,902 bytes (11 GiB)\n"
-                                      "\n"
-                                      "Total: 2 files, 12,345,678,902 bytes (11 GiB) in 1 area\n"));
+    std::vector<std::string> lines = split_lines(l.list("ALL.TXT"));
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 4, lines.begin() + 4 + std::size(sizes)), split_lines(rows));
+    for (size_t i = 0; i < std::size(sizes); ++i)
+        EXPECT_EQ(lines[4 + i].size(), 77u) << lines[4 + i];  // a new-files list's marks take two more
+
+    ASSERT_EQ(l.run("ALLFILES ALL.HTM\nDIR 30 AREA\n").exit_code, 0);
+    const std::string page = l.file("ALL.HTM");
+    for (const auto& size : sizes)
+        EXPECT_NE(page.find(std::string("</td><td>") + size.page + "</td>"), std::string::npos) << size.page;
+    EXPECT_EQ(list_lines(page, "th:nth-child(2) {"), std::vector<std::string>{"th:nth-child(2) { width: 18ch; }"});
+}
+
+// Past the sizes a disk holds: three digits of the nearest unit of 1024 bytes, in at
+// most five characters, up to the largest size there is.
+TEST(Lists, SizesInUnitsTakeThreeDigits)
+{
+    struct {
+        std::uint64_t bytes;
+        const char* text;
+    } sizes[] = {
+        {1000000, "977K"},          {1022976, "999K"},           {1023487, "999K"},
+        {1023488, "1000K"},         {1048063, "1023K"},          {1048064, "1.00M"},
+        {1153434, "1.10M"},         {10480518, "10.0M"},         {104752988, "99.9M"},
+        {104805417, "100M"},        {1072693248, "1023M"},       {999000000000000, "909T"},
+        {1125899906842624, "1.00P"}, {~0ull, "16.0E"},
+    };
+    for (const auto& size : sizes) {
+        char text[8];
+        EXPECT_EQ(std::string(text, format_size_unit(text, size.bytes)), size.text) << size.bytes;
+    }
 }
 
 // Last-write times far from now: past 2262, where nanoseconds since 1970 overflow 64
@@ -788,7 +846,7 @@ TEST(Lists, MaximusAreasAreTitledByTheirDescLines)
     ASSERT_GE(list.size(), 10u);
     EXPECT_EQ(std::vector<std::string>(list.begin(), list.begin() + 5),
               (std::vector<std::string>{made_fixed_text, "", "Utilities and tools", "===================",
-                                        "U.ZIP                    1 2024-03-20  u"}));
+                                        "U.ZIP              1 2024-03-20 u"}));
     EXPECT_EQ(list[8], "G\\");
 }
 
@@ -870,15 +928,18 @@ TEST(Lists, TheWebPageReadsWellInABrowser)
     EXPECT_EQ(elements(dom, "title"), std::vector<std::string>{"<title>The &lt;Board&gt; &amp; Co: All files</title>"});
     EXPECT_EQ(elements(dom, "h1"), std::vector<std::string>{"<h1>The &lt;Board&gt; &amp; Co</h1>"});
     // The table of contents links the area's section.
-    EXPECT_EQ(elements(dom, "li"), std::vector<std::string>{"<li><a href=\"#area-area\">Tools &amp; &lt;Toys&gt;</a> "
-                                                            "2 files, 1,240 bytes (1.2 KiB)</li>"});
+    EXPECT_EQ(elements(dom, "li"),
+              std::vector<std::string>{"<li><a href=\"#area-area\">Tools &amp; &lt;Toys&gt;</a> <span class=\"n\">2 "
+                                       "files,</span> <span class=\"n\">1,240 bytes (1.2 KiB),</span> <span "
+                                       "class=\"n\">2 new</span></li>"});
     EXPECT_NE(dom.find("<section id=\"area-area\"><h2>"), std::string::npos) << dom;
     EXPECT_EQ(elements(dom, "h2"), std::vector<std::string>{"<h2>Tools &amp; &lt;Toys&gt;</h2>"});
     EXPECT_EQ(elements(dom, "pre"), std::vector<std::string>{"<pre>  ╔══╗ &lt;b&gt;Sysop's&lt;/b&gt; picks</pre>"});
     // Both files are of the new-files list, and marked so.
     EXPECT_EQ(elements(dom, "tr"),
               (std::vector<std::string>{
-                  "<tr><th>Name</th><th>Size</th><th>Date</th><th>Description</th></tr>",
+                  "<tr><th scope=\"col\">Name</th><th scope=\"col\">Size</th><th scope=\"col\">Date</th>"
+                  "<th scope=\"col\">Description</th></tr>",
                   tr("TOOLS.ZIP", "6", "2024-03-20 <em>new</em>",
                      "a &lt;b&gt; &amp; c ╔═╗ été \"q\" 'a'<br>second ☺ line"),
                   tr("EVIL.ZIP", "1,234", "2024-03-21 <em>new</em>",
@@ -887,6 +948,7 @@ TEST(Lists, TheWebPageReadsWellInABrowser)
     EXPECT_EQ(elements(dom, "p"),
               (std::vector<std::string>{
                   "<p class=\"made\">All files. " + std::string(made_fixed_text) + "</p>",
+                  "<p><a href=\"NEW.html\">New files since 2024-03-20</a></p>",
                   "<p>2 files, 1,240 bytes (1.2 KiB)</p>",
                   "<p>Total: 2 files, 1,240 bytes (1.2 KiB) in 1 area</p>",
                   "<p>Files of the new-files list, those of 2024-03-20 or later, are marked new.</p>",
@@ -965,7 +1027,7 @@ TEST(Lists, BothListsInBothFormsOnARealArea)
             EXPECT_EQ(at != std::string::npos, text_shows);
             if (at != std::string::npos) {
                 std::string after = text.substr(at + 2 + prefix.size(), 2);
-                EXPECT_TRUE(after == "  " || after == "\r\n") << after;
+                EXPECT_TRUE((after[0] == ' ' && after[1] != ' ') || after == "\r\n") << after;
                 EXPECT_EQ(text.find("\r\n" + prefix, at + 1), std::string::npos);
             }
             // In the page: one row.
@@ -1008,11 +1070,6 @@ TEST(Lists, BothListsInBothFormsOnARealArea)
 
 namespace {
 
-// The lines of a list that begin with `prefix`.
-std::vector<std::string> list_lines(const std::string& list, const std::string& prefix)
-{
-    return lines_with(split_lines(list), prefix);
-}
 
 // What stands between `open` and the next `close` in each of `lines`: the anchors of a
 // page's links and sections.
@@ -1082,10 +1139,12 @@ TEST(Lists, TheBoardsNameHeadsEveryList)
     }
 }
 
-// The page's table of contents names each area the page shows, with its counts, and
-// links it to the area's section; it follows the page's heading, and the room left for
-// it that it does not fill is a line of blanks. The new-files page names only the areas
-// it shows, and a page that shows none has no table of contents.
+// The page's table of contents names each area the page shows, with its counts (in a
+// master list that marks the new files, how many it marks too), each phrase of them
+// kept on one line, and links it to the area's section; first it links the other list
+// the run writes beside it. It follows the page's heading, and the room left for it
+// that it does not fill is a line of blanks. The new-files page names only the areas it
+// shows, and a page that shows none and links no other list has no table of contents.
 TEST(Lists, ThePageListsItsAreasAndLinksEachToItsSection)
 {
     lists_test l;
@@ -1096,17 +1155,23 @@ TEST(Lists, ThePageListsItsAreasAndLinksEachToItsSection)
     write_file(l.t / "D/SYSOP.ZIP", "s", local_noon(2024, 3, 25));
     const std::string areas = two_areas_cfg + "DIR 30 Games & fun C\nDIR 30 D\n";
     ASSERT_EQ(l.run("ALLFILES ALL.HTM\nNEWFILES 7 NEW.HTM\nHIDE D\n" + areas).exit_code, 0);
+    auto item = [](const std::string& area, const std::string& title, const std::string& files,
+                   const std::string& bytes, const std::string& fresh) {
+        return "<li><a href=\"#area-" + area + "\">" + title + "</a> <span class=\"n\">" + files +
+               ",</span> <span class=\"n\">" + bytes + (fresh.empty() ? "" : ",</span> <span class=\"n\">" + fresh) +
+               "</span></li>";
+    };
     struct {
         const char* list;
+        const char* link;  // to the other list
         std::vector<std::string> items;
     } pages[] = {
-        {"ALL.HTM",
-         {"<li><a href=\"#area-a\">Utilities for DOS</a> 2 files, 818 bytes</li>",
-          "<li><a href=\"#area-b\">B\\</a> 1 file, 1 byte</li>",
-          "<li><a href=\"#area-c\">Games &amp; fun</a> 1 file, 1,500 bytes (1.5 KiB)</li>"}},
-        {"NEW.HTM",
-         {"<li><a href=\"#area-a\">Utilities for DOS</a> 1 file, 6 bytes</li>",
-          "<li><a href=\"#area-c\">Games &amp; fun</a> 1 file, 1,500 bytes (1.5 KiB)</li>"}},
+        {"ALL.HTM", "<p><a href=\"NEW.HTM\">New files since 2024-03-20</a></p>",
+         {item("a", "Utilities for DOS", "2 files", "818 bytes", "1 new"), item("b", "B\\", "1 file", "1 byte", "0 new"),
+          item("c", "Games &amp; fun", "1 file", "1,500 bytes (1.5 KiB)", "1 new")}},
+        {"NEW.HTM", "<p><a href=\"ALL.HTM\">All files</a></p>",
+         {item("a", "Utilities for DOS", "1 file", "6 bytes", ""),
+          item("c", "Games &amp; fun", "1 file", "1,500 bytes (1.5 KiB)", "")}},
     };
     for (const auto& p : pages) {
         SCOPED_TRACE(p.list);
@@ -1115,7 +1180,7 @@ TEST(Lists, ThePageListsItsAreasAndLinksEachToItsSection)
         ASSERT_NE(nav, lines.end());
         ASSERT_GT(nav - lines.begin(), 0);
         EXPECT_EQ(nav[-1].rfind("<p class=\"made\">", 0), 0u) << nav[-1];
-        std::vector<std::string> toc = {"<nav>", "<ul>"};
+        std::vector<std::string> toc = {"<nav>", p.link, "<ul>"};
         toc.insert(toc.end(), p.items.begin(), p.items.end());
         toc.insert(toc.end(), {"</ul>", "</nav>"});
         ASSERT_GE(lines.end() - nav, static_cast<long>(toc.size() + 2));
@@ -1246,29 +1311,32 @@ TEST(Lists, TheMasterListMarksTheFilesOfTheNewFilesList)
 
 // Sizes and counts have a comma between each three digits; the counts give the bytes
 // in the largest unit they reach from 1 KiB up as well, to a tenth below ten units and
-// to the whole unit from ten up. A size wider than its column widens the row. The log
-// says the numbers bare.
+// to the whole unit from ten up, a value that rounds to 1024 of a unit as one of the
+// next. The log says the numbers bare.
 TEST(Lists, SizesAndCountsAreGroupedAndTheBytesGivenInUnits)
 {
     struct {
         std::uint64_t bytes;
-        const char* size;   // as the row shows it
+        const char* size;   // as the page shows it
+        const char* text;   // and the text list, where it is too wide for its column
         const char* count;  // the area's count line
     } sizes[] = {
-        {0, "0", "1 file, 0 bytes"},
-        {1, "1", "1 file, 1 byte"},
-        {999, "999", "1 file, 999 bytes"},
-        {1000, "1,000", "1 file, 1,000 bytes"},
-        {1023, "1,023", "1 file, 1,023 bytes"},
-        {1024, "1,024", "1 file, 1,024 bytes (1.0 KiB)"},
-        {10188, "10,188", "1 file, 10,188 bytes (9.9 KiB)"},
-        {10189, "10,189", "1 file, 10,189 bytes (10 KiB)"},
-        {124269, "124,269", "1 file, 124,269 bytes (121 KiB)"},
-        {1048576, "1,048,576", "1 file, 1,048,576 bytes (1.0 MiB)"},
-        {10200547328, "10,200,547,328", "1 file, 10,200,547,328 bytes (9.5 GiB)"},
-        {10737418240, "10,737,418,240", "1 file, 10,737,418,240 bytes (10 GiB)"},
+        {0, "0", "", "1 file, 0 bytes"},
+        {1, "1", "", "1 file, 1 byte"},
+        {999, "999", "", "1 file, 999 bytes"},
+        {1000, "1,000", "", "1 file, 1,000 bytes"},
+        {1023, "1,023", "", "1 file, 1,023 bytes"},
+        {1024, "1,024", "", "1 file, 1,024 bytes (1.0 KiB)"},
+        {10188, "10,188", "", "1 file, 10,188 bytes (9.9 KiB)"},
+        {10189, "10,189", "", "1 file, 10,189 bytes (10 KiB)"},
+        {124269, "124,269", "", "1 file, 124,269 bytes (121 KiB)"},
+        {1048063, "1,048,063", "1023K", "1 file, 1,048,063 bytes (1023 KiB)"},
+        {1048575, "1,048,575", "1.00M", "1 file, 1,048,575 bytes (1.0 MiB)"},
+        {1048576, "1,048,576", "1.00M", "1 file, 1,048,576 bytes (1.0 MiB)"},
+        {10200547328, "10,200,547,328", "9.50G", "1 file, 10,200,547,328 bytes (9.5 GiB)"},
+        {10737418240, "10,737,418,240", "10.0G", "1 file, 10,737,418,240 bytes (10 GiB)"},
     };
-    const char* const total = "12 files, 20,939,162,837 bytes (20 GiB) in 12 areas";
+    const char* const total = "14 files, 20,941,259,475 bytes (20 GiB) in 14 areas";
     lists_test l;
     std::string dirs, text = made_head, rows, counts, items;
     for (size_t i = 0; i < std::size(sizes); ++i) {
@@ -1278,16 +1346,18 @@ TEST(Lists, SizesAndCountsAreGroupedAndTheBytesGivenInUnits)
         ASSERT_EQ(::truncate((l.t / dir + "/F.BIN").c_str(), static_cast<off_t>(sizes[i].bytes)), 0);  // sparse
         set_mtime(l.t / dir + "/F.BIN", local_noon(2024, 3, 20));
         dirs += "DIR 30 " + dir + "\n";
-        text += dir + "\\\n====\n" + list_row("F.BIN", sizes[i].size, "2024-03-20", "f") + "\n" + sizes[i].count +
-                "\n\n";
+        std::string shown = *sizes[i].text != 0 ? sizes[i].text : sizes[i].size;
+        text += dir + "\\\n====\n" + list_row("F.BIN", shown, "2024-03-20", "f") + "\n" + sizes[i].count + "\n\n";
         rows += std::string("<tr><td>F.BIN</td><td>") + sizes[i].size + "</td><td>2024-03-20</td><td>f</td></tr>\n";
         counts += std::string("<p>") + sizes[i].count + "</p>\n";
-        items += "<li><a href=\"#area-" + dir_anchor + "\">" + dir + "\\</a> " + sizes[i].count + "</li>\n";
+        std::string count = sizes[i].count;
+        items += "<li><a href=\"#area-" + dir_anchor + "\">" + dir + "\\</a> <span class=\"n\">1 file,</span> <span class=\"n\">" +
+                 count.substr(8) + "</span></li>\n";
     }
     ASSERT_EQ(l.run("ALLFILES ALL.TXT\n" + dirs).exit_code, 0);
     EXPECT_EQ(l.list("ALL.TXT"), crlf(text + "Total: " + total + "\n"));
     EXPECT_EQ(lines_with(l.log(), "~ ALLFILES"),
-              std::vector<std::string>{"~ ALLFILES list written to ALL.TXT: 12 files, 20939162837 bytes in 12 areas."});
+              std::vector<std::string>{"~ ALLFILES list written to ALL.TXT: 14 files, 20941259475 bytes in 14 areas."});
 
     ASSERT_EQ(l.run("ALLFILES ALL.HTM\n" + dirs).exit_code, 0);
     const std::string page = l.file("ALL.HTM");
@@ -1359,4 +1429,191 @@ TEST(Lists, AReadThatFailsAfterTheLastNamedLineShowsNoFile)
               std::vector<std::string>{
                   "! Unable to read A\\FILES.BBS file: Input/output error. The directory is left as it was."});
     EXPECT_EQ(l.list("ALL.TXT"), crlf(made_head + "A\\\n==\n\n0 files, 0 bytes\n\nTotal: 0 files, 0 bytes in 1 area\n"));
+}
+
+// A description as a caller's terminal shows it, in the text list and on the page of
+// both lists: a tab goes to the next column of eight, counted from the start of the
+// listing's line, where an ANSI sequence takes none and a UTF-8 character one. On the
+// page ANSI colours are spans of the terminal's 16 colours, on its black, a colour
+// ending with its line at the latest, and a cursor move or an erase is left out; the
+// text list keeps the sequences as they are.
+TEST(Lists, DescriptionsShowAsATerminalShowsThem)
+{
+    lists_test l;
+    write_file(l.t / "A/FILES.BBS", crlf("TAB.ZIP\tone\ttwo\n"
+                                         "\tmore\there\n"
+                                         "COL.ZIP  \x1b[1;31mred\x1b[0m\tand \x1b[5;44mblink\x1b[2J on blue\n"
+                                         "  \x1b[32mgreen\n"));
+    write_file(l.t / "A/TAB.ZIP", "t", local_noon(2024, 3, 25));
+    write_file(l.t / "A/COL.ZIP", "c", local_noon(2024, 3, 25));
+    write_file(l.t / "U/FILES.BBS", crlf("U.ZIP  \xc3\xa9\tUTF-8\n"));
+    write_file(l.t / "U/U.ZIP", "u", local_noon(2024, 3, 25));
+    const std::string dirs = "DIR 30 A\nDIR 30 U\n";
+    const std::string tab_desc = "one     two\nmore    here";
+    const std::string col_desc = "\x1b[1;31mred\x1b[0m    and \x1b[5;44mblink\x1b[2J on blue\n\x1b[32mgreen";
+    const std::string utf8_desc = "\xc3\xa9        UTF-8";
+    for (bool text_all : {true, false}) {
+        SCOPED_TRACE(text_all ? "ALL.TXT, NEW.HTM" : "ALL.HTM, NEW.TXT");
+        std::string all = text_all ? "ALL.TXT" : "ALL.HTM", fresh = text_all ? "NEW.HTM" : "NEW.TXT";
+        ASSERT_EQ(l.run("ALLFILES " + all + "\nNEWFILES 7 " + fresh + "\n" + dirs).exit_code, 0);
+        std::string text = l.file(text_all ? all : fresh), page = l.file(text_all ? fresh : all);
+        char mark = text_all ? '*' : 0;
+        for (const std::string& row : {list_row("TAB.ZIP", "1", "2024-03-25", tab_desc, mark),
+                                       list_row("COL.ZIP", "1", "2024-03-25", col_desc, mark),
+                                       list_row("U.ZIP", "1", "2024-03-25", utf8_desc, mark)})
+            EXPECT_NE(text.find(crlf(row)), std::string::npos) << row << text;
+        EXPECT_NE(page.find("<td>one     two<br>more    here</td>"), std::string::npos) << page;
+        EXPECT_NE(page.find("<td><span class=\"ansi\"><span class=\"f9\">red</span>    and <span class=\"b4\">blink on "
+                            "blue</span><br><span class=\"f2\">green</span></span></td>"),
+                  std::string::npos)
+            << page;
+        EXPECT_NE(page.find("<td>é        UTF-8</td>"), std::string::npos) << page;
+    }
+}
+
+// A listing kept in UTF-8, valid as a whole and with characters beyond ASCII, is shown
+// as UTF-8 on the page, its header too; one that is not valid UTF-8 as a whole is code
+// page 437 throughout, though some of its bytes read as UTF-8. The text list keeps the
+// bytes.
+TEST(Lists, AListingKeptInUtf8IsShownAsUtf8)
+{
+    lists_test l;
+    write_file(l.t / "U/FILES.BBS", crlf("\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97 Men\xc3\xbc\n"
+                                         "X.ZIP  Caf\xc3\xa9 au lait\n"));
+    write_file(l.t / "U/X.ZIP", "x", local_noon(2024, 3, 25));
+    write_file(l.t / "M/FILES.BBS", crlf("Y.ZIP  Caf\xc3\xa9 au lait\n"
+                                         "Z.ZIP  \x82t\x82\n"));
+    write_file(l.t / "M/Y.ZIP", "y", local_noon(2024, 3, 25));
+    write_file(l.t / "M/Z.ZIP", "z", local_noon(2024, 3, 25));
+    ASSERT_EQ(l.run("ALLFILES ALL.HTM\nDIR 30 U\nDIR 30 M\n").exit_code, 0);
+    const std::string page = l.file("ALL.HTM");
+    EXPECT_NE(page.find("<pre>╔═╗ Menü</pre>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<td>Café au lait</td>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<td>Caf├⌐ au lait</td>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<td>été</td>"), std::string::npos) << page;
+    ASSERT_EQ(l.run("ALLFILES ALL.TXT\nDIR 30 U\nDIR 30 M\n").exit_code, 0);
+    EXPECT_NE(l.file("ALL.TXT").find(crlf(list_row("X.ZIP", "1", "2024-03-25", "Caf\xc3\xa9 au lait"))),
+              std::string::npos);
+}
+
+// A section line (a comment line beginning with '-') is a row of its own wherever it
+// stands, the one right above the area's first file too: the area's header is the
+// comment lines above the first file or section line. A run of other comment lines is
+// one block: on the page a picture to a screen reader, named by its words. The
+// new-files list shows a section line only above a new file of its section, and a
+// block only above the new file it heads.
+TEST(Lists, SectionLinesAreRowsAndBoxesAreBlocks)
+{
+    lists_test l;
+    write_file(l.t / "A/FILES.BBS", crlf("\xc9\xcd\xcd\xcd\xcd\xbb\n"
+                                         "\xba Hi \xba\n"
+                                         "\xc8\xcd\xcd\xcd\xcd\xbc\n"
+                                         "--- Disk tools ---\n"
+                                         "OLD.ZIP     old\n"
+                                         "--- System information ---\n"
+                                         "MEMMAP.ZIP  memory map\n"
+                                         "\xda\xc4\xc4\xc4\xbf\n"
+                                         "\xb3 X \xb3\n"
+                                         "\xc0\xc4\xc4\xc4\xd9\n"
+                                         "NEW2.ZIP    another\n"));
+    write_file(l.t / "A/OLD.ZIP", "o", local_noon(2023, 6, 1));
+    write_file(l.t / "A/MEMMAP.ZIP", "m", local_noon(2024, 3, 25));
+    write_file(l.t / "A/NEW2.ZIP", "n", local_noon(2024, 3, 25));
+    const std::string header_box = "\xc9\xcd\xcd\xcd\xcd\xbb\n\xba Hi \xba\n\xc8\xcd\xcd\xcd\xcd\xbc\n";
+    const std::string x_box = "\xda\xc4\xc4\xc4\xbf\n\xb3 X \xb3\n\xc0\xc4\xc4\xc4\xd9\n";
+    ASSERT_EQ(l.run("ALLFILES ALL.TXT\nNEWFILES 7 NEW.TXT\nDIR 30 Area A\n").exit_code, 0);
+    EXPECT_EQ(l.list("NEW.TXT"), crlf(made_head.substr(0, made_head.size() - 1) + "New files since 2024-03-20\n\n" +
+                                      "Area\n====\n" + header_box + "--- System information ---\n" +
+                                      list_row("MEMMAP.ZIP", "1", "2024-03-25", "memory map") + x_box +
+                                      list_row("NEW2.ZIP", "1", "2024-03-25", "another") +
+                                      "\n2 files, 2 bytes\n\nTotal: 2 files, 2 bytes in 1 area\n"));
+
+    ASSERT_EQ(l.run("ALLFILES ALL.HTM\nNEWFILES 7 NEW.HTM\nDIR 30 Area A\n").exit_code, 0);
+    const std::string header_block = "<div class=\"art\" style=\"--w:6\" role=\"img\" aria-label=\"Hi\"><pre>╔════╗\r\n║ Hi "
+                                     "║\r\n╚════╝</pre></div>";
+    // Its first line: the rows are compared line by line.
+    const std::string x_row = "<tr><td colspan=\"4\" class=\"note\"><div class=\"art\" style=\"--w:5\" role=\"img\" "
+                              "aria-label=\"X\"><pre>┌───┐";
+    auto note = [](const std::string& text) { return "<tr><td colspan=\"4\" class=\"note\">" + text + "</td></tr>"; };
+    struct {
+        const char* list;
+        std::vector<std::string> rows;
+    } pages[] = {
+        {"ALL.HTM",
+         {note("--- Disk tools ---"), "<tr><td>OLD.ZIP</td>", note("--- System information ---"),
+          "<tr><td>MEMMAP.ZIP</td>", x_row, "<tr><td>NEW2.ZIP</td>"}},
+        {"NEW.HTM", {note("--- System information ---"), "<tr><td>MEMMAP.ZIP</td>", x_row, "<tr><td>NEW2.ZIP</td>"}},
+    };
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.list);
+        const std::string page = l.file(p.list);
+        EXPECT_NE(page.find("<h2>Area</h2>\r\n" + header_block + "\r\n<table>"), std::string::npos) << page;
+        std::vector<std::string> rows;
+        for (const std::string& line : list_lines(page, "<tr><td")) {
+            size_t cut = line.find("<tr><td>") == 0 ? line.find("</td>") + 5 : line.size();
+            rows.push_back(line.substr(0, cut));
+        }
+        EXPECT_EQ(rows, p.rows);
+    }
+}
+
+// The board's header and footer (HEADER, FOOTER): text files of the board's own at the
+// top of both lists, under the Made line, and at the bottom, under the total: in the
+// text list as their lines stand, blanks at their ends cut, ended by a Ctrl-Z where they
+// have one; on the page as blocks. One that cannot be read the log names, once, and the
+// lists go without it.
+TEST(Lists, TheBoardsHeaderAndFooterHeadAndEndTheLists)
+{
+    lists_test l;
+    make_two_areas(l.t);
+    write_file(l.t / "BANNER.TXT", "\xc9\xcd\xcd\xbb  \r\n\xba\tHi\r\n\xc8\xcd\xcd\xbc\r\n\x1a");
+    write_file(l.t / "BYE.TXT", "Call again\r\n");
+    write_file(l.t / "CUT.TXT", "Cut\r\n\x1amore\r\n");
+    ASSERT_EQ(l.run("HEADER BANNER.TXT\nFOOTER BYE.TXT\nALLFILES ALL.TXT\nNEWFILES 7 NEW.HTM\n" + two_areas_cfg).exit_code,
+              0);
+    EXPECT_TRUE(lines_with(l.log(), "! ").empty());
+    const std::string all = l.list("ALL.TXT");
+    const std::string banner = "\xc9\xcd\xcd\xbb\r\n\xba       Hi\r\n\xc8\xcd\xcd\xbc\r\n";
+    EXPECT_EQ(all.find(std::string(made_fixed_text) + "\r\n\r\n" + banner + "\r\nUtilities for DOS\r\n"), 0u) << all;
+    EXPECT_EQ(all.substr(all.size() - 14), "\r\nCall again\r\n");
+    const std::string page = l.file("NEW.HTM");
+    EXPECT_NE(page.find("</p>\r\n<div class=\"art\" style=\"--w:10\" role=\"img\" aria-label=\"Hi\"><pre>╔══╗  \r\n║       "
+                        "Hi\r\n╚══╝</pre></div>\r\n<nav>"),
+              std::string::npos)
+        << page;
+    EXPECT_NE(page.find("</p>\r\n<div class=\"art\" style=\"--w:10\"><pre>Call again</pre></div>\r\n</body>"),
+              std::string::npos)
+        << page;
+
+    ASSERT_EQ(l.run("HEADER NONE.TXT\nFOOTER CUT.TXT\nALLFILES ALL.TXT\nNEWFILES 7 NEW.HTM\n" + two_areas_cfg).exit_code,
+              0);
+    EXPECT_EQ(lines_with(l.log(), "! "),
+              (std::vector<std::string>{"! HEADER NONE.TXT: No such file or directory. The lists are written without it.",
+                                        "! FOOTER CUT.TXT: text goes on after a Ctrl-Z. The lists are written without it."}));
+    EXPECT_EQ(l.list("ALL.TXT").find(crlf(made_head) + "Utilities for DOS\r\n"), 0u);
+    EXPECT_EQ(split_lines(l.list("ALL.TXT")).back(), "* marks the files of the new-files list: those of 2024-03-20 or later.");
+    EXPECT_EQ(l.file("NEW.HTM").find("Cut"), std::string::npos);
+}
+
+// The pages say what language they are in: LANG's tag of letters, digits and hyphens,
+// or English. Any other tag is said in the log, and the pages say English.
+TEST(Lists, ThePagesSayTheirLanguage)
+{
+    struct {
+        const char* line;
+        const char* lang;
+        bool refused;
+    } cases[] = {
+        {"", "en", false},           {"LANG de\n", "de", false},         {"lang pt-BR\n", "pt-BR", false},
+        {"LANG en_US\n", "en", true}, {"LANG de\nLANG <x>\n", "en", true}, {"LANG\n", "en", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        lists_test l;
+        make_two_areas(l.t);
+        ASSERT_EQ(l.run(std::string(c.line) + "ALLFILES ALL.HTM\n" + two_areas_cfg).exit_code, 0);
+        EXPECT_EQ(list_lines(l.file("ALL.HTM"), "<html"), std::vector<std::string>{"<html lang=\"" + std::string(c.lang) + "\">"});
+        std::vector<std::string> refused = lines_with(l.log(), "! LANG");
+        EXPECT_EQ(refused.size(), c.refused ? 1u : 0u);
+    }
 }

@@ -62,7 +62,7 @@ TEST(ZipList, TheArchivesHoldTheTextListsOfTheRun)
     std::string all = made_fixed(read_file(z.t / "ALL.TXT"), text_run.first, text_run.second);
     std::string fresh = made_fixed(read_file(z.t / "NEW.TXT"), text_run.first, text_run.second);
     auto zip_run = z.run("ALLFILES Files.zip\nNEWFILES 7 NEW.ZIP\n");
-    EXPECT_EQ(z.entry("Files.zip", "Files.TXT", zip_run), all);
+    EXPECT_EQ(z.entry("Files.zip", "FILES.TXT", zip_run), all);
     EXPECT_EQ(z.entry("NEW.ZIP", "NEW.TXT", zip_run), fresh);
     EXPECT_EQ(lines_with(log_lines(z.t / "ZORVANE.LOG"), "~ ALLFILES"),
               std::vector<std::string>{"~ ALLFILES list written to Files.zip: 3001 files, 4498501 bytes in 2 areas."});

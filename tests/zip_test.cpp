@@ -51,16 +51,24 @@ int write_zip(const std::string& target, const std::string& name, const std::vec
 
 }  // namespace
 
-TEST(ZipFile, EntryNameIsTheBaseNameWithTxt)
+// The entry is named as DOS holds a name: of the base name, the characters a DOS name
+// allows, in upper case, eight at most.
+TEST(ZipFile, EntryNameIsTheBaseNameAsDosHoldsItWithTxt)
 {
     const struct {
         const char* path;
         const char* name;
     } cases[] = {
         {"FILES\\ALLFILES.ZIP", "ALLFILES.TXT"},
-        {"new.zip", "new.TXT"},
-        {"lists/v1.2/All.Files.Zip", "All.Files.TXT"},
+        {"new.zip", "NEW.TXT"},
+        {"allfiles.zip", "ALLFILES.TXT"},
+        {"lists/v1.2/All.Files.Zip", "ALLFILES.TXT"},
+        {"ALL.FILES.ZIP", "ALLFILES.TXT"},
         {"lists\\NOEXT", "NOEXT.TXT"},
+        {"the whole list of files.zip", "THEWHOLE.TXT"},
+        {"a+b=c[1].zip", "ABC1.TXT"},
+        {"lists/+++.zip", "FILES.TXT"},
+        {".zip", "FILES.TXT"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(zip_entry_name(c.path), c.name) << c.path;

@@ -23,8 +23,11 @@
 //                  that asks the caller for a description meanwhile
 //   MOMENT_DONE    a file the writer makes once it is done
 //   MOMENT_FAIL    "read:O:R": that read fails with EIO
-//   MOMENT_TRACE   a file that gets "fsync PATH", "lease PATH" (a lease taken) and
-//                  "rename FROM TO" for each such call
+//   MOMENT_NO_SWAP set: renameat2 cannot swap two files (RENAME_EXCHANGE fails with
+//                  EINVAL), as on a file system without the swap
+//   MOMENT_TRACE   a file that gets "fsync PATH" for each fsync, "aio_fsync PATH" for each
+//                  forcing begun in the background, "lease PATH" for each lease taken,
+//                  and "rename FROM TO" for each rename
 //   MOMENT_ALSO_AT a second writer, which appends MOMENT_ALSO_TEXT to MOMENT_FILE at
 //                  that moment, as a second BBS node does
 //   MOMENT_NO_LEASE  the program can take no lease (EINVAL), as on a file system
@@ -33,6 +36,7 @@
 // The writer is a process of its own, as a BBS is: it may have to wait in its open for
 // a lease the program holds. The program goes on once the writer is done, has the file
 // open, or waits for the program's lease.
+#include <aio.h>
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -428,6 +432,13 @@ int fsync(int fd)
     return real(fd);
 }
 
+int aio_fsync(int op, struct aiocb* cb)
+{
+    trace("aio_fsync " + path_of_fd(cb->aio_fildes));
+    static auto real = next<int (*)(int, struct aiocb*)>("aio_fsync");
+    return real(op, cb);
+}
+
 int open(const char* path, int flags, ...)
 {
     va_list ap;
@@ -520,6 +531,10 @@ int renameat(int from_dir, const char* from, int to_dir, const char* to)
 
 int renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned flags)
 {
+    if ((flags & RENAME_EXCHANGE) != 0 && std::getenv("MOMENT_NO_SWAP") != nullptr) {
+        errno = EINVAL;
+        return -1;
+    }
     before_rename(from, to);
     static auto real = next<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
     int r = real(from_dir, from, to_dir, to, flags);
