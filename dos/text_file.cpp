@@ -326,25 +326,6 @@ void text_write_line(text_out& out, std::string_view line)
         flush(out);
 }
 
-std::int64_t text_append_from(text_out& out, int fd, std::int64_t offset)
-{
-    flush(out);
-    std::string chunk(chunk_size, '\0');
-    std::int64_t appended = 0;
-    while (out.err == 0) {
-        ssize_t n = ::pread(fd, chunk.data(), chunk.size(), offset + appended);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            out.err = errno;
-        if (n <= 0)
-            break;
-        write_all(out, chunk.data(), static_cast<size_t>(n));
-        appended += n;
-    }
-    return appended;
-}
-
 int read_tail(int fd, std::int64_t from, std::string& bytes)
 {
     bytes.clear();

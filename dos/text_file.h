@@ -101,10 +101,6 @@ void text_write(text_out& out, std::string_view text);
 // Writes a line that holds no line end, and a line end.
 void text_write_line(text_out& out, std::string_view line);
 
-// Appends, byte for byte, what the file open at `fd` holds from `offset` to its end.
-// Returns the number of bytes appended.
-std::int64_t text_append_from(text_out& out, int fd, std::int64_t offset);
-
 // Reads what the file open at `fd` holds from `from` to its end into `bytes`. Returns 0
 // or the host's error number.
 int read_tail(int fd, std::int64_t from, std::string& bytes);

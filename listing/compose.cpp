@@ -43,6 +43,25 @@ std::string with_crlf(std::string_view lines)
     return out;
 }
 
+// Where the last entry of `lines`, each ended by a line end, begins: at its last line
+// that begins an entry, one that does not carry the line above it on.
+size_t last_entry_start(std::string_view lines)
+{
+    size_t end = lines.size();
+    while (end > 0) {
+        size_t before = end >= 2 ? lines.rfind('\n', end - 2) : std::string_view::npos;
+        size_t begin = before == std::string_view::npos ? 0 : before + 1;
+        std::string_view line = lines.substr(begin, end - begin);
+        line.remove_suffix(1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (classify_line(line).kind != line_kind::more)
+            return begin;
+        end = begin;
+    }
+    return 0;
+}
+
 std::string without_cr(std::string_view text)
 {
     std::string out;
@@ -76,29 +95,34 @@ void write_adoptions(run_state& run, const listing_parts& parts, const std::vect
 
 }  // namespace
 
-void compose_listing(run_state& run, const listing_parts& parts, std::string_view added, bool keep_open,
-                     text_out& fp_out, area_summary* sum)
+void compose_listing(run_state& run, const listing_parts& parts, std::string_view added,
+                     const writer_at_work& at_work, text_out& fp_out, area_summary* sum)
 {
     size_t last_end = added.find_last_of(line_ends(parts.cr_ends));
     size_t whole = last_end == std::string_view::npos ? 0 : last_end + 1;
-    std::string crlf_lines = parts.cr_ends ? with_crlf(added.substr(0, whole)) : std::string();
-    std::string_view lines = parts.cr_ends ? std::string_view(crlf_lines) : added.substr(0, whole);
+    std::string lines = parts.cr_ends ? with_crlf(added.substr(0, whole)) : std::string(added.substr(0, whole));
     std::string_view open = added.substr(whole);
-    std::string ended;
-    if (!keep_open && !open.empty()) {
-        ended = without_cr(open) + "\r\n";
+    if (!at_work.keep_open && !open.empty()) {
+        lines += without_cr(open) + "\r\n";
         open = {};
     }
     std::vector<std::string> listed = names_in(added, parts.cr_ends);
-    if (!parts.staff) {
-        text_write_bytes(fp_out, lines);
-        text_write_bytes(fp_out, ended);
-        write_adoptions(run, parts, listed, fp_out, sum);
-    } else {
+    if (parts.staff) {
+        text_write_bytes(fp_out, parts.last_entry);
         write_adoptions(run, parts, listed, fp_out, sum);
         text_write_bytes(fp_out, parts.below);
         text_write_bytes(fp_out, lines);
-        text_write_bytes(fp_out, ended);
+    } else {
+        // The lines the adopted entries follow: all of them, or those above the last
+        // entry, which an open last line that begins an entry is of its own.
+        std::string tail = parts.last_entry + lines;
+        size_t at = tail.size();
+        bool open_entry = !open.empty() && classify_line(without_cr(open)).kind != line_kind::more;
+        if ((at_work.unwatched || !open.empty()) && !open_entry)
+            at = last_entry_start(tail);
+        text_write_bytes(fp_out, std::string_view(tail).substr(0, at));
+        write_adoptions(run, parts, listed, fp_out, sum);
+        text_write_bytes(fp_out, std::string_view(tail).substr(at));
     }
     text_write_bytes(fp_out, open);
 }

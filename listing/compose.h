@@ -1,7 +1,7 @@
 // The new listing in its parts. The copy writes what it keeps of the listing up to its
-// first line beginning with '@'; what it keeps from there on, the listing's last line
-// where that has no line end yet, and the entries the pass adopts wait, so that they
-// are put together once the pass knows what the BBS added meanwhile:
+// last entry, or up to its first line beginning with '@'; the rest, the listing's last
+// line where that has no line end yet, and the entries the pass adopts wait, so that
+// they are put together once the pass knows what the BBS added meanwhile:
 //
 //   the lines the copy kept above the first '@' line
 //   the lines the BBS added since the copy       (where the listing has no '@' line)
@@ -10,7 +10,10 @@
 //   a last line that its writer has not finished: without a line end
 //
 // So an adopted entry is shown to callers, a line the BBS adds stays with the entry it
-// carries on, and a line its writer is still writing stays one line.
+// carries on, and a line its writer is still writing stays one line. Where a writer
+// may still add to the listing's last entry (its last line stays open, or no lease can
+// tell), the adopted entries go above that entry instead, so that what the writer adds
+// still carries it on.
 #pragma once
 
 #include <cstdint>
@@ -36,8 +39,9 @@ struct adoption {
 };
 
 struct listing_parts {
-    bool staff = false;     // a line beginning with '@' was kept: `below` begins with it
-    std::string below;      // the lines kept from there on, each ended by CR LF
+    std::string last_entry;  // the last entry the copy kept above the first '@' line, its lines ended by CR LF
+    bool staff = false;      // a line beginning with '@' was kept: `below` begins with it
+    std::string below;       // the lines kept from there on, each ended by CR LF
     bool open_end = false;  // the listing's last line, which has no line end, is kept
     std::int64_t open_at = 0;  // where that line begins in the listing
     std::string open_line;     // that line as the copy read it, without its CRs
@@ -45,12 +49,17 @@ struct listing_parts {
     std::vector<adoption> adoptions;  // in the order of the directory list
 };
 
+// What the pass knows of writers at work on the listing.
+struct writer_at_work {
+    bool keep_open = false;  // one was at work: its last line, where open, stays so
+    bool unwatched = false;  // no lease can tell: one may add to the last entry yet
+};
+
 // Writes the new listing's parts that wait to `fp_out`, after the lines the copy wrote.
 // `added` is what the listing holds from the beginning of its open last line on (from
 // the end of what the copy read where there is none): that line as the listing holds
 // it now and the lines the BBS appended. Its last line stays without a line end where
-// `keep_open` (a writer was at work on the listing), and is ended otherwise. A file that
-// a line of `added` names is not adopted. Each adoption is logged, and each adopted
-// entry noted in the summary.
-void compose_listing(run_state& run, const listing_parts& parts, std::string_view added, bool keep_open,
-                     text_out& fp_out, area_summary* sum);
+// `at_work.keep_open`, and is ended otherwise. A file that a line of `added` names is not
+// adopted. Each adoption is logged, and each adopted entry noted in the summary.
+void compose_listing(run_state& run, const listing_parts& parts, std::string_view added,
+                     const writer_at_work& at_work, text_out& fp_out, area_summary* sum);

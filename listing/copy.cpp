@@ -27,8 +27,10 @@ bool keep_named(run_state& run, const run_settings& s, listing_table& table, std
     return true;
 }
 
-// A kept line goes to the new listing at once, or waits with the parts that follow the
-// adopted entries: from the first line beginning with '@' on, and an open last line.
+// A kept line goes to the new listing, or waits with the parts that follow the adopted
+// entries: from the first line beginning with '@' on, and an open last line. The last
+// entry (a line that begins one, and the lines that carry it on) waits until the next
+// begins, so that the adopted entries can still go above it.
 void keep_line(std::string_view line, const listing_line& l, bool ended, const text_in& fp_in,
                text_out& fp_out, listing_parts& parts)
 {
@@ -39,13 +41,14 @@ void keep_line(std::string_view line, const listing_line& l, bool ended, const t
         parts.staff = parts.staff || l.kind == line_kind::hide;
         return;
     }
-    if (!parts.staff && l.kind != line_kind::hide) {
-        text_write_line(fp_out, line);
-        return;
+    if (!parts.staff && l.kind != line_kind::more) {
+        text_write_bytes(fp_out, parts.last_entry);
+        parts.last_entry.clear();
     }
-    parts.staff = true;
-    parts.below.append(line.data(), line.size());
-    parts.below.append("\r\n", 2);
+    parts.staff = parts.staff || l.kind == line_kind::hide;
+    std::string& to = parts.staff ? parts.below : parts.last_entry;
+    to.append(line.data(), line.size());
+    to.append("\r\n", 2);
 }
 
 }  // namespace

@@ -10,11 +10,6 @@
 
 namespace {
 
-std::string prefix_of(const pass_paths& p)
-{
-    return "." + p.temp + ".";
-}
-
 // Reads a number of `base` from the front of `text` and the byte `then` after it.
 template <typename T>
 bool take_number(std::string_view& text, T& n, int base, char then)
@@ -137,14 +132,14 @@ std::string kept_file_name(const pass_paths& p, const kept_file_id& id)
     char hex[2][24];
     auto old_end = std::to_chars(hex[0], hex[0] + sizeof hex[0], id.old_ino, 16).ptr;
     auto new_end = std::to_chars(hex[1], hex[1] + sizeof hex[1], id.new_ino, 16).ptr;
-    std::string name = prefix_of(p) + std::string(hex[0], old_end) + "-" + std::to_string(id.old_held) + "." +
+    std::string name = p.kept_prefix + std::string(hex[0], old_end) + "-" + std::to_string(id.old_held) + "." +
                        std::string(hex[1], new_end) + "-" + std::to_string(id.new_held);
     return id.added_at < 0 ? name : name + "+" + std::to_string(id.added_at);
 }
 
 bool read_kept_file_name(const pass_paths& p, std::string_view name, kept_file_id& id)
 {
-    std::string prefix = prefix_of(p);
+    std::string prefix = p.kept_prefix;
     if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
         return false;
     name.remove_prefix(prefix.size());
@@ -216,7 +211,7 @@ void report_busy(run_state& run, const pass_paths& p, const std::string& name)
 
 bool settle_left_files(run_state& run, folder& dir, const pass_paths& p)
 {
-    std::vector<std::string> names = folder_names_from(dir, prefix_of(p));
+    std::vector<std::string> names = folder_names_from(dir, p.kept_prefix);
     for (const std::string& name : names) {
         if (settle_kept(run, dir, p, name) == settled::busy)
             report_busy(run, p, name);

@@ -5,7 +5,7 @@
 // where this one was killed: which file it is, how much of it the new listing holds,
 // and which file the new listing is.
 //
-//   .ZORVANE.$$$.<listing's inode>-<its bytes>.<new listing's inode>-<its bytes>
+//   .ZORVANE.$$$.<LISTING>.<listing's inode>-<its bytes>.<new listing's inode>-<its bytes>
 //
 // and, once what was written to it is being added to the listing, where in the listing
 // that began: "+<bytes of the listing then>", so that it is added once, however the run

@@ -12,6 +12,7 @@ void fill_paths(pass_paths& p)
     p.temppath = p.list_dir + p.temp;
     p.filename = p.list_dir + p.listfile;
     p.newpath = p.list_dir + p.newname;
+    p.kept_prefix = "." + p.temp + "." + dos_upper(p.listfile) + ".";
 }
 
 }  // namespace

@@ -18,6 +18,9 @@ struct pass_paths {
     std::string temp;
     std::string newname;
     std::string beside;    // the target a run without WRITE writes beside the listing
+    // The beginning of the hidden names of the files a WRITE pass keeps beside the
+    // listing (listing/kept.h), its own: several areas may share a directory.
+    std::string kept_prefix;
     std::string temppath;  // the paths, as the messages name them
     std::string filename;
     std::string newpath;

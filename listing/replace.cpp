@@ -259,7 +259,7 @@ replacement swap_in(run_state& run, folder& dir, listing_job& job, unique_fd& ol
 // still is none.
 replacement first_listing(run_state& run, folder& dir, listing_job& job, area_summary* sum)
 {
-    compose_listing(run, job.parts, job.parts.open_line, false, job.fp_out, sum);
+    compose_listing(run, job.parts, job.parts.open_line, {}, job.fp_out, sum);
     file_state fresh;
     if (!force_new_listing(run, dir, job, fresh))
         return {};
@@ -295,7 +295,7 @@ replacement protect_listing(run_state& run, folder& dir, listing_job& job, area_
     }
     if (same_dos_name(job.p.beside, job.p.listfile))
         return leave_listing(run, dir, job, changed_format);
-    compose_listing(run, job.parts, job.parts.open_line, false, job.fp_out, sum);
+    compose_listing(run, job.parts, job.parts.open_line, {}, job.fp_out, sum);
     job.p.newname = job.p.beside;
     job.p.newpath = job.p.list_dir + job.p.beside;
     write_beside(run, dir, job);
@@ -421,7 +421,7 @@ replacement replace_listing(run_state& run, folder& dir, listing_job& job, area_
     // listing's last line.
     bool grown = added_from(job) + static_cast<std::int64_t>(added.size()) > job.seen.read_end;
     bool keep_open = retried || grown || !leased;
-    compose_listing(run, job.parts, added, keep_open, job.fp_out, sum);
+    compose_listing(run, job.parts, added, {keep_open, !leased}, job.fp_out, sum);
     if (int remove_err = folder_removable(dir, job.p.listfile); remove_err != 0) {
         console_error("remove: %s\n", {dos_error_text(remove_err)});
         report_not_replaced(run, dir, job.p, remove_err, EEXIST);

@@ -697,7 +697,8 @@ TEST(Company, LinesTheBbsAddsDuringThePassStayWithTheirEntry)
 // an editor renamed over the listing while a second node wrote to the new listing;
 // where the file system cannot swap, or give a file a second name; where no lease can
 // be had, and the disk is full as the lines written meanwhile are added; where putting
-// the editor's file back fails at first.
+// the editor's file back fails at first. Unwatched, the run puts the adopted entry above
+// the last entry, to which a BBS may be adding a continuation line.
 TEST(Company, EveryWayOutOfTheSwapKeepsWhatAWriterWrote)
 {
     if (!file_exists(strace))
@@ -707,7 +708,7 @@ TEST(Company, EveryWayOutOfTheSwapKeepsWhatAWriterWrote)
                                  "the next run takes it.";
     const std::string opened = "! A\\FILES.BBS was opened for writing while it was being replaced and was left as it "
                                "was; the next run takes it.";
-    enum after { new_and_upload, edited_and_upload, old_and_upload, new_listing };
+    enum after { new_and_upload, edited_and_upload, old_and_upload, unwatched_and_upload, unwatched };
     struct {
         const char* how;
         std::vector<std::string> env;     // the moments library's
@@ -727,11 +728,11 @@ TEST(Company, EveryWayOutOfTheSwapKeepsWhatAWriterWrote)
          {"renameat2:error=EINVAL:when=2", "linkat:error=EPERM"},
          old_and_upload,
          {opened}},
-        {"no lease", {"MOMENT_NO_LEASE=1", "MOMENT_AT=rename", "MOMENT_TEXT=" + upload}, {}, new_and_upload, {}},
+        {"no lease", {"MOMENT_NO_LEASE=1", "MOMENT_AT=rename", "MOMENT_TEXT=" + upload}, {}, unwatched_and_upload, {}},
         {"no lease, and the disk full",
          {"MOMENT_NO_LEASE=1", "MOMENT_AT=rename", "MOMENT_TEXT=" + upload},
          {"fallocate:error=ENOSPC"},
-         new_listing,
+         unwatched,
          {"! Unable to add to A\\FILES.BBS what another program wrote to the listing it replaced: No space left on "
           "device. It waits as A\\.ZORVANE.$$$."}},
         {"putting back fails at first",
@@ -765,13 +766,17 @@ TEST(Company, EveryWayOutOfTheSwapKeepsWhatAWriterWrote)
         ASSERT_EQ(said.size(), c.said.size()) << read_file(t / "ZORVANE.LOG");
         for (size_t i = 0; i < said.size(); ++i)
             EXPECT_EQ(said[i].rfind(c.said[i], 0), 0u) << said[i];
+        const std::string adopted = "NEW.ZIP       Description missing\r\n";
+        const size_t at = a.new_listing.find(adopted);
+        const size_t last = a.new_listing.rfind("\r\n", at - 3) + 2;
+        const std::string above = a.new_listing.substr(0, last) + adopted + a.new_listing.substr(last, at - last);
         const std::string after[] = {a.new_listing + upload, header + a.old_listing + upload, a.old_listing + upload,
-                                     a.new_listing};
+                                     above + upload, above};
         EXPECT_EQ(read_file(t / "A/FILES.BBS"), after[c.got]);
         // What the run left behind, the next run finishes.
         ASSERT_EQ(run_zorvane(t.path, {"NEXT.CFG"}).exit_code, 0);
         std::string got = read_file(t / "A/FILES.BBS");
-        EXPECT_EQ(got, c.got == new_listing ? a.new_listing + upload : after[c.got]);
+        EXPECT_EQ(got, c.got == unwatched ? above + upload : after[c.got]);
         for (const std::string& name : names_in(t / "A"))
             EXPECT_NE(name[0], '.') << name;
     }
