@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 #include <vector>
 
 int fd_state(int fd, file_state& st)
@@ -84,25 +85,61 @@ int fetch(Get get, std::vector<char>& into)
 
 }  // namespace
 
+namespace {
+
+// The names of the attributes of the file open at `fd`, each ended by a NUL byte.
+int attribute_names(int fd, std::vector<char>& names)
+{
+    return fetch([fd](char* buf, size_t n) { return ::flistxattr(fd, buf, n); }, names);
+}
+
+// Whether the NUL-ended `names` hold `name`.
+bool names_hold(const std::vector<char>& names, const std::string& name)
+{
+    for (size_t at = 0; at < names.size(); at += std::char_traits<char>::length(names.data() + at) + 1) {
+        if (name == names.data() + at)
+            return true;
+    }
+    return false;
+}
+
+// Notes a failure with the attribute `name`: the first error number is the one returned,
+// and `which` names every attribute that failed.
+void note_failure(int err, const std::string& name, int& first, std::string& which)
+{
+    if (first == 0)
+        first = err;
+    which += which.empty() ? name : ", " + name;
+}
+
+}  // namespace
+
 int fd_copy_attributes(int from, int to, std::string& which)
 {
-    std::vector<char> names;
-    int err = fetch([from](char* buf, size_t n) { return ::flistxattr(from, buf, n); }, names);
+    std::vector<char> names, had;
+    int err = attribute_names(from, names);
+    if (err == 0)
+        err = attribute_names(to, had);
     if (err == ENOTSUP)
         return 0;
     if (err != 0)
         return err;
+    int first = 0;
+    // What the new file was given that the old one lacks goes: an access control list
+    // the directory's default one passed on to it, above all.
+    for (size_t at = 0; at < had.size(); at += std::char_traits<char>::length(had.data() + at) + 1) {
+        std::string name(had.data() + at);
+        if (!names_hold(names, name) && ::fremovexattr(to, name.c_str()) != 0 && errno != ENODATA)
+            note_failure(errno, name, first, which);
+    }
     std::vector<char> value;
-    for (size_t at = 0; at < names.size();) {
+    for (size_t at = 0; at < names.size(); at += std::char_traits<char>::length(names.data() + at) + 1) {
         std::string name(names.data() + at);
-        at += name.size() + 1;
         err = fetch([from, &name](char* buf, size_t n) { return ::fgetxattr(from, name.c_str(), buf, n); }, value);
         if (err == 0 && ::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0)
             err = errno;
-        if (err != 0) {
-            which = name;
-            return err;
-        }
+        if (err != 0 && err != ENODATA)
+            note_failure(err, name, first, which);
     }
-    return 0;
+    return first;
 }

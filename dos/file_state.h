@@ -39,8 +39,9 @@ bool same_file(const file_state& a, const file_state& b);
 // `now` gets the state the file has afterwards. Returns 0 or the host's error number.
 int fd_take_owner(int fd, const file_state& like, file_state& now);
 
-// Gives the file open at `to` every extended attribute of the file open at `from`, its
-// access control list among them, as far as the host lets this process. Returns 0, or
-// the host's error number for the first that could not be kept, named in `which`. A file
-// system that keeps no attributes has none to give.
+// Gives the file open at `to` the extended attributes of the file open at `from`, and no
+// others: its access control list among them, or none where it has none. As far as the
+// host lets this process: each attribute is tried. Returns 0, or the host's error number
+// for the first that could not be kept or dropped, with `which` naming every one that
+// could not. A file system that keeps no attributes has none to give.
 int fd_copy_attributes(int from, int to, std::string& which);

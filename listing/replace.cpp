@@ -126,8 +126,8 @@ void keep_attributes(run_state& run, listing_job& job, const unique_fd& listing)
 {
     std::string which;
     if (int err = fd_copy_attributes(listing.fd, job.fp_out.fd.fd, which); err != 0)
-        log_line(run.log, "! Unable to give %s the attribute %s of %s: %s.\n",
-                 {job.p.temppath, which, job.p.filename, dos_error_text(err)});
+        log_line(run.log, "! Unable to give %s the extended attributes of %s (%s): %s.\n",
+                 {job.p.temppath, job.p.filename, which, dos_error_text(err)});
 }
 
 // Where the new listing takes the listing over raw: at the copy's open last line, or at

@@ -820,31 +820,38 @@ TEST(Company, ARunThatCannotProtectTheListingsWritesBesideThem)
 }
 
 // The listing a BBS's account may write by an access control list keeps it when it is
-// replaced, and so its other extended attributes.
+// replaced, and so its other extended attributes; a listing without one gets none from
+// its directory's default list.
 TEST(Company, AReplacedListingKeepsItsAccessListAndItsAttributes)
 {
     const char* setfacl = "/usr/bin/setfacl";
     const char* getfacl = "/usr/bin/getfacl";
     if (!file_exists(setfacl) || unprivileged_user() < 0)
         GTEST_SKIP() << "needs setfacl (Debian's acl) and an unprivileged user";
-    temp_dir t;
-    sample_area a = make_area(t, "A", 30, "kept");
-    const std::string listing = t / "A/FILES.BBS";
-    const std::string note = "kept by the sysop";
-    ASSERT_EQ(::setxattr(listing.c_str(), "user.note", note.data(), note.size(), 0), 0);
-    ASSERT_EQ(run_program(setfacl, t.path, {"-m", "u:nobody:rw", listing}).exit_code, 0);
-    const std::string access = run_program(getfacl, t.path, {"--omit-header", listing}).out;
-    ASSERT_NE(access.find("user:nobody:rw-"), std::string::npos) << access;
-    write_config(t, "ZORVANE", "WRITE\nDIR 30 A\n");
-    ASSERT_EQ(run_zorvane(t.path).exit_code, 0);
+    for (bool by_default : {false, true}) {
+        SCOPED_TRACE(by_default ? "the directory's default list" : "the listing's own list");
+        temp_dir t;
+        sample_area a = make_area(t, "A", 30, "kept");
+        const std::string listing = t / "A/FILES.BBS";
+        const std::string note = "kept by the sysop";
+        ASSERT_EQ(::setxattr(listing.c_str(), "user.note", note.data(), note.size(), 0), 0);
+        if (by_default)
+            ASSERT_EQ(run_program(setfacl, t.path, {"-d", "-m", "u:nobody:rw", t / "A"}).exit_code, 0);
+        else
+            ASSERT_EQ(run_program(setfacl, t.path, {"-m", "u:nobody:rw", listing}).exit_code, 0);
+        const std::string access = run_program(getfacl, t.path, {"--omit-header", listing}).out;
+        ASSERT_EQ(access.find("user:nobody:rw-") != std::string::npos, !by_default) << access;
+        write_config(t, "ZORVANE", "WRITE\nDIR 30 A\n");
+        ASSERT_EQ(run_zorvane(t.path).exit_code, 0);
 
-    ASSERT_EQ(read_file(listing), a.new_listing);
-    EXPECT_EQ(run_program(getfacl, t.path, {"--omit-header", listing}).out, access);
-    std::string value(64, '\0');
-    ssize_t n = ::getxattr(listing.c_str(), "user.note", value.data(), value.size());
-    ASSERT_GE(n, 0);
-    EXPECT_EQ(value.substr(0, static_cast<size_t>(n)), note);
-    EXPECT_TRUE(logged(t, "ZORVANE", "!").empty());
+        ASSERT_EQ(read_file(listing), a.new_listing);
+        EXPECT_EQ(run_program(getfacl, t.path, {"--omit-header", listing}).out, access);
+        std::string value(64, '\0');
+        ssize_t n = ::getxattr(listing.c_str(), "user.note", value.data(), value.size());
+        ASSERT_GE(n, 0);
+        EXPECT_EQ(value.substr(0, static_cast<size_t>(n)), note);
+        EXPECT_TRUE(logged(t, "ZORVANE", "!").empty());
+    }
 }
 
 // An area whose listing another program holds open for writing waits for the end of the
