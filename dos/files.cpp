@@ -1,5 +1,6 @@
 #include "dos/files.h"
 
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,4 +54,19 @@ std::string library_text(const char* text)
     std::string_view t = text;
     size_t end = t.find_last_not_of(" \t\r\n");
     return std::string(t.substr(0, end == std::string_view::npos ? 0 : end + 1));
+}
+
+int fd_lock(int fd)
+{
+    // Retried where a signal breaks the wait that LOCK_NB never makes.
+    int r;
+    do {
+        r = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (r != 0 && errno == EINTR);
+    return r == 0 ? 0 : errno;
+}
+
+void fd_unlock(int fd)
+{
+    ::flock(fd, LOCK_UN);
 }

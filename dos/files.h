@@ -16,6 +16,15 @@ int path_file_id(const std::string& host_path, dev_t& dev, ino_t& ino);
 // Removes the file at `host_path`. Returns 0 or the host's error number.
 int path_remove(const std::string& host_path);
 
+// Takes an exclusive lock on the file or directory open at `fd`, at once, held until
+// it is closed or unlocked: it keeps out every other run. EWOULDBLOCK where another
+// open of it holds one. The host drops the lock when the process ends, however it ends.
+// Returns 0 or the host's error number.
+int fd_lock(int fd);
+
+// Gives up the lock taken on the file open at `fd`.
+void fd_unlock(int fd);
+
 // The host's text for an error number, or for text_cut_short.
 std::string dos_error_text(int err);
 

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
@@ -11,6 +10,7 @@
 #include <cstdio>
 
 #include "dos/clock.h"
+#include "dos/files.h"
 #include "dos/path.h"
 #include "dos/prefetch.h"
 
@@ -205,17 +205,6 @@ bool upper_less(std::string_view a, std::string_view b)
     });
 }
 
-// Locks the directory open at `fd` against every other run; retried when a signal
-// breaks the wait that LOCK_NB never makes.
-int lock_dir(int fd)
-{
-    int r;
-    do {
-        r = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (r != 0 && errno == EINTR);
-    return r == 0 ? 0 : errno;
-}
-
 }  // namespace
 
 int folder_open(std::string_view dos_dir, folder& f)
@@ -228,7 +217,7 @@ int folder_open(std::string_view dos_dir, folder& f)
     if (fd < 0)
         return errno;
     f.dir_fd = unique_fd(fd);
-    return lock_dir(fd);
+    return fd_lock(fd);
 }
 
 bool folder_is(const folder& f, std::string_view dos_dir)

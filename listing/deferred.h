@@ -14,12 +14,12 @@
 #include "listing/area_folders.h"
 #include "listing/replace.h"
 
-// A WRITE pass's replacement that waits for the listing's writer: the area stays locked,
-// the new listing open under the temporary name.
+// A WRITE pass's replacement that waits for the listing's writer, the new listing open.
 struct held_listing {
     const dir_entry* entry = nullptr;
     area_folders a;  // their names forgotten
     listing_job job;
+    bool unlocked = false;  // the area's locks given up meanwhile, the new listing locked under a name of its own
 };
 
 // A file kept beside a listing the run replaced, and what the area is.

@@ -1,5 +1,6 @@
 #include "listing/kept.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 
@@ -26,80 +27,193 @@ bool take_number(std::string_view& text, T& n, int base, char then)
     return true;
 }
 
-// The bytes that another program wrote to the kept file open at `fd`: those from
-// `held` on. Says what went wrong.
+// What another program wrote to a kept file after its swap: its bytes from where the
+// new listing's copy of it ends, and whether they begin a line of their own or carry on
+// the line the listing's last bytes left open.
+struct written {
+    std::string bytes;
+    bool begins_line = true;
+};
+
+// Reads what was written to the kept file open at `fd` from `held` on. Says what went
+// wrong.
 bool written_to(run_state& run, const pass_paths& p, int fd, std::int64_t held, const std::string& kept_as,
-                std::string& bytes)
+                written& w)
 {
-    if (int err = read_tail(fd, held, bytes); err != 0) {
+    std::string tail;
+    if (int err = read_tail(fd, held > 0 ? held - 1 : 0, tail); err != 0) {
         log_line(run.log, "! Unable to read %s: %s.\n", {p.list_dir + kept_as, dos_error_text(err)});
         return false;
     }
+    if (held > 0 && !tail.empty()) {
+        w.begins_line = tail[0] == '\n';
+        tail.erase(0, 1);
+    }
+    w.bytes = std::move(tail);
     return true;
 }
 
-// Adds `bytes` to the end of the listing, room for them made first and forced to the
-// disk after; says so, and says what went wrong. Returns whether they are in it.
-bool add_to_listing(run_state& run, const folder& dir, const pass_paths& p, const std::string& bytes,
-                    const std::string& kept_as)
+// How the listing ends as an add to it begins.
+struct listing_end {
+    std::int64_t size = 0;
+    bool in_line = false;  // its last line has no line end
+    std::string from_mark;  // its bytes from where an earlier add began, where asked
+};
+
+// Looks at the end of the listing before adding to it: `listing_busy` while another
+// program has it open for writing, for that one may be half way through a line; `left`
+// where the listing cannot be read, which the log says. `mark` (or -1) asks for the
+// listing's bytes from there.
+settled look_at_end(run_state& run, const folder& dir, const pass_paths& p, std::int64_t mark, listing_end& end)
+{
+    unique_fd fd;
+    file_state st;
+    std::string last;
+    int err = folder_is_link(dir, p.listfile) ? ELOOP : folder_open_file(dir, p.listfile, fd);
+    if (err == 0) {
+        int lease_err = lease_take(fd.fd);
+        if (lease_err == EAGAIN)
+            return settled::listing_busy;
+        if (lease_err == 0)
+            lease_release(fd.fd);
+        err = fd_state(fd.fd, st);
+    }
+    if (err == 0 && st.size > 0)
+        err = read_tail(fd.fd, st.size - 1, last);
+    if (err == 0 && mark >= 0 && mark <= st.size)
+        err = read_tail(fd.fd, mark, end.from_mark);
+    if (err != 0) {
+        log_line(run.log, "! Unable to read %s file: %s.\n", {p.filename, dos_error_text(err)});
+        return settled::left;
+    }
+    end.size = st.size;
+    end.in_line = !last.empty() && last.back() != '\n';
+    return settled::done;
+}
+
+// What adds `w` to a listing whose last line is open or not: bytes that begin a line
+// of their own go on one.
+std::string text_to_add(const written& w, bool in_line)
+{
+    return w.begins_line && in_line ? "\r\n" + w.bytes : w.bytes;
+}
+
+// Appends `text` to the listing, room for it made first and forced to the disk after.
+// Returns 0 or the host's error number.
+int append_to_listing(const folder& dir, const pass_paths& p, const std::string& text)
 {
     text_out out;
-    int err = !folder_has_file(dir, p.listfile) || folder_is_link(dir, p.listfile)
-                  ? ENOENT
-                  : text_open_write(folder_path(dir, p.listfile), open_mode::append, out);
+    int err = text_open_write(folder_path(dir, p.listfile), open_mode::append, out);
     if (err == 0)
-        err = text_reserve(out, static_cast<std::int64_t>(bytes.size()));
+        err = text_reserve(out, static_cast<std::int64_t>(text.size()));
     if (err == 0) {
-        text_write_bytes(out, bytes);
+        text_write_bytes(out, text);
         err = text_sync(out);
     }
     if (int close_err = text_close(out); err == 0)
         err = close_err;
-    if (err != 0) {
-        log_line(run.log,
-                 "! Unable to add to %s what another program wrote to the listing it replaced: %s. It waits as %s; "
-                 "the next run adds it.\n",
-                 {p.filename, dos_error_text(err), p.list_dir + kept_as});
-        return false;
-    }
-    log_line(run.log, "~ Added to %s the %d bytes another program wrote to the listing it replaced.\n",
-             {p.filename, static_cast<long long>(bytes.size())});
-    return true;
+    return err;
 }
 
-// Whether the listing holds `bytes` from `at` on: a run that began adding them got
-// that far before it ended.
-bool listing_holds(const folder& dir, const pass_paths& p, std::int64_t at, const std::string& bytes)
+void report_added(run_state& run, const pass_paths& p, const std::string& text)
 {
-    unique_fd listing;
-    std::string tail;
-    return folder_open_file(dir, p.listfile, listing) == 0 && read_tail(listing.fd, at, tail) == 0 &&
-           tail.find(bytes) != std::string::npos;
+    log_line(run.log, "~ Added to %s the %d bytes another program wrote to the listing it replaced.\n",
+             {p.filename, static_cast<long long>(text.size())});
+}
+
+void report_waiting(run_state& run, const pass_paths& p, int err, const std::string& kept_as)
+{
+    log_line(run.log,
+             "! Unable to add to %s what another program wrote to the listing it replaced: %s. It waits as %s; "
+             "the next run adds it.\n",
+             {p.filename, dos_error_text(err), p.list_dir + kept_as});
+}
+
+// How much of `text` the listing holds from where an earlier add of it began
+// (`from_mark`): all of it, the first part where that add ended half way, or none.
+size_t part_held(const std::string& from_mark, const std::string& text)
+{
+    if (from_mark.compare(0, text.size(), text) == 0 && from_mark.size() >= text.size())
+        return text.size();
+    return text.compare(0, from_mark.size(), from_mark) == 0 ? from_mark.size() : 0;
 }
 
 // Adds what was written to the kept file `name` after its swap to the listing, once: the
-// kept name first says where in the listing the adding begins.
-bool add_once(run_state& run, folder& dir, const pass_paths& p, std::string& name, kept_file_id id,
-              const std::string& bytes)
+// kept name first says where in the listing the adding begins, so that a run that ends
+// half way leaves the next one the rest.
+settled add_once(run_state& run, folder& dir, const pass_paths& p, std::string& name, kept_file_id id,
+                 const written& w)
 {
-    if (bytes.empty())
-        return true;
-    if (id.added_at >= 0 && listing_holds(dir, p, id.added_at, bytes))
-        return true;
-    if (id.added_at < 0) {
-        unique_fd listing;
-        file_state st;
-        if (folder_open_file(dir, p.listfile, listing) != 0 || fd_state(listing.fd, st) != 0)
-            return add_to_listing(run, dir, p, bytes, name);
-        id.added_at = st.size;
-        std::string marked = kept_file_name(p, id);
-        if (int err = folder_rename(dir, name, marked); err != 0) {
+    if (w.bytes.empty())
+        return settled::done;
+    listing_end end;
+    // The byte before the mark says whether the earlier add began on a line of its own.
+    bool marked = id.added_at >= 0;
+    std::int64_t look_from = marked ? std::max<std::int64_t>(id.added_at - 1, 0) : -1;
+    if (settled s = look_at_end(run, dir, p, look_from, end); s != settled::done)
+        return s;
+    std::string text;
+    if (marked && (id.added_at == 0 || !end.from_mark.empty())) {
+        bool in_line_then = id.added_at > 0 && end.from_mark[0] != '\n';
+        if (id.added_at > 0)
+            end.from_mark.erase(0, 1);
+        text = text_to_add(w, in_line_then);
+        size_t held = part_held(end.from_mark, text);
+        if (held == text.size())
+            return settled::done;
+        text.erase(0, held);
+    } else {
+        text = text_to_add(w, end.in_line);
+        id.added_at = end.size;
+        std::string marked_name = kept_file_name(p, id);
+        if (int err = folder_rename(dir, name, marked_name); err != 0) {
             log_line(run.log, "! Unable to rename %s: %s.\n", {p.list_dir + name, dos_error_text(err)});
-            return false;
+            return settled::left;
         }
-        name = marked;
+        name = marked_name;
     }
-    return add_to_listing(run, dir, p, bytes, name);
+    if (int err = append_to_listing(dir, p, text); err != 0) {
+        report_waiting(run, p, err, name);
+        return settled::left;
+    }
+    report_added(run, p, text);
+    return settled::done;
+}
+
+// Keeps what was written to a kept file without a name under a name of its own, for a
+// later run: a file of those bytes, kept as a kept file of itself. Its first byte,
+// which the listing holds as it were, says whether they begin a line.
+bool save_for_later(run_state& run, folder& dir, const pass_paths& p, const written& w, std::string& saved)
+{
+    std::string saving = p.kept_prefix + saving_suffix;
+    text_out out;
+    file_state st, listing;
+    int err = text_create_at(dir.dir_fd.fd, saving, out);
+    if (err == 0) {
+        text_write_bytes(out, (w.begins_line ? "\n" : " ") + w.bytes);
+        err = text_sync(out);
+    }
+    if (err == 0)
+        err = fd_state(out.fd.fd, st);
+    if (int close_err = text_close(out); err == 0)
+        err = close_err;
+    unique_fd fd;
+    if (err == 0 && folder_open_file(dir, p.listfile, fd) == 0)
+        fd_state(fd.fd, listing);
+    saved = kept_file_name(p, {static_cast<std::uint64_t>(st.ino), 1, static_cast<std::uint64_t>(listing.ino),
+                               listing.size});
+    if (err == 0)
+        err = folder_rename(dir, saving, saved);
+    if (err != 0) {
+        folder_remove(dir, saving);
+        log_line(run.log,
+                 "! Unable to keep for a later run what another program wrote to the listing %s replaced: %s. "
+                 "Those %d bytes are lost.\n",
+                 {p.filename, dos_error_text(err), static_cast<long long>(w.bytes.size())});
+        return false;
+    }
+    folder_sync(dir);
+    return true;
 }
 
 // Where the kept name holds another program's file and the listing's name the new
@@ -119,9 +233,7 @@ bool put_back(run_state& run, folder& dir, const pass_paths& p, const std::strin
         return false;
     }
     folder_sync(dir);
-    log_line(run.log, "! %s was replaced by another file during the pass and was left as it was; the next run "
-                      "takes it.\n",
-             {p.filename});
+    log_line(run.log, replaced_format, {p.filename});
     return true;
 }
 
@@ -175,19 +287,31 @@ settled settle_kept(run_state& run, folder& dir, const pass_paths& p, const std:
             return settled::left;
         return settle_kept(run, dir, p, name);
     }
-    // A program that has it open for writing may write more: the lease, where one can
-    // be had, says whether one has, and holds off any other until it is given up.
-    if (lease_take(fd.fd) == EAGAIN)
+    // A program that has it open for writing may write more: the lease says whether one
+    // has, and holds off any other until it is given up. Where the file system has no
+    // leases nothing can tell; where only the file's owner may take one, a run as its
+    // owner can.
+    int lease_err = lease_take(fd.fd);
+    if (lease_err == EAGAIN)
         return settled::busy;
+    if (lease_err == EACCES) {
+        log_line(run.log,
+                 "! Unable to tell whether another program has %s open for writing: only its owner or root can. It "
+                 "waits for a run as one of them.\n",
+                 {p.list_dir + name});
+        return settled::left;
+    }
     dev_t dev;
     ino_t ino;
     // One file under both names: left by a replacement that gave the listing a second name.
     bool is_listing = folder_file_id(dir, p.listfile, dev, ino) == 0 && ino == st.ino;
-    std::string bytes;
-    if (!is_listing &&
-        (!written_to(run, p, fd.fd, st.ino == id.old_ino ? id.old_held : id.new_held, name, bytes) ||
-         !add_once(run, dir, p, name, id, bytes)))
-        return settled::left;
+    written w;
+    if (!is_listing) {
+        if (!written_to(run, p, fd.fd, st.ino == id.old_ino ? id.old_held : id.new_held, name, w))
+            return settled::left;
+        if (settled s = add_once(run, dir, p, name, id, w); s != settled::done)
+            return s;
+    }
     if (int err = folder_remove(dir, name); err != 0) {
         log_line(run.log, "! Unable to remove %s: %s.\n", {p.list_dir + name, dos_error_text(err)});
         return settled::left;
@@ -195,26 +319,66 @@ settled settle_kept(run_state& run, folder& dir, const pass_paths& p, const std:
     return settled::done;
 }
 
-void settle_nameless(run_state& run, folder& dir, const pass_paths& p, const unique_fd& fd, std::int64_t held)
+settled settle_nameless(run_state& run, folder& dir, const pass_paths& p, const unique_fd& fd, std::int64_t held,
+                        bool last)
 {
-    std::string bytes;
-    if (written_to(run, p, fd.fd, held, p.temp, bytes) && !bytes.empty())
-        add_to_listing(run, dir, p, bytes, p.temp);
+    written w;
+    if (!written_to(run, p, fd.fd, held, p.temp, w))
+        return settled::left;
+    if (w.bytes.empty())
+        return settled::done;
+    listing_end end;
+    settled s = look_at_end(run, dir, p, -1, end);
+    if (s == settled::listing_busy && !last)
+        return s;
+    int err = 0;
+    if (s == settled::done) {
+        std::string text = text_to_add(w, end.in_line);
+        if (err = append_to_listing(dir, p, text); err == 0) {
+            report_added(run, p, text);
+            return settled::done;
+        }
+    }
+    std::string saved;
+    if (!save_for_later(run, dir, p, w, saved))
+        return settled::left;
+    if (err != 0)
+        report_waiting(run, p, err, saved);
+    else
+        report_busy(run, p, saved, settled::listing_busy);
+    return settled::left;
 }
 
-void report_busy(run_state& run, const pass_paths& p, const std::string& name)
+void report_busy(run_state& run, const pass_paths& p, const std::string& name, settled why)
 {
-    log_line(run.log,
-             "! %s is open for writing in another program: what it writes there is added to %s by a later run.\n",
-             {p.list_dir + (name.empty() ? p.temp : name), p.filename});
+    if (why == settled::listing_busy)
+        log_line(run.log,
+                 "! %s is open for writing in another program: what another program wrote to the listing it "
+                 "replaced waits as %s; a later run adds it.\n",
+                 {p.filename, p.list_dir + name});
+    else
+        log_line(run.log,
+                 "! %s is open for writing in another program: what it writes there is added to %s by a later "
+                 "run.\n",
+                 {p.list_dir + name, p.filename});
 }
 
 bool settle_left_files(run_state& run, folder& dir, const pass_paths& p)
 {
-    std::vector<std::string> names = folder_names_from(dir, p.kept_prefix);
-    for (const std::string& name : names) {
-        if (settle_kept(run, dir, p, name) == settled::busy)
-            report_busy(run, p, name);
+    bool any = false;
+    for (const std::string& name : folder_names_from(dir, p.kept_prefix)) {
+        // A new listing held for the end of a run, or bytes on their way to a kept file
+        // of their own: what another run still works on is locked, what a killed one
+        // left goes.
+        if (name == p.kept_prefix + held_suffix || name == p.kept_prefix + saving_suffix) {
+            unique_fd fd;
+            if (folder_open_file(dir, name, fd) == 0 && fd_lock(fd.fd) == 0)
+                folder_remove(dir, name);
+            continue;
+        }
+        any = true;
+        if (settled s = settle_kept(run, dir, p, name); s == settled::busy || s == settled::listing_busy)
+            report_busy(run, p, name, s);
     }
-    return !names.empty();
+    return any;
 }

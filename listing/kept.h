@@ -40,10 +40,21 @@ std::string kept_file_name(const pass_paths& p, const kept_file_id& id);
 // Whether `name` is such a name, and what it says.
 bool read_kept_file_name(const pass_paths& p, std::string_view name, kept_file_id& id);
 
+// Beside them, under the same prefix, a run may have: the new listing of a replacement
+// held for the end of the run, locked by that run; and, for a moment, what was written to
+// a kept file that has no name, on its way to a kept file of its own.
+constexpr const char* held_suffix = "held";
+constexpr const char* saving_suffix = "saving";
+
+// Why a WRITE pass leaves the listing as it was where another file took its name.
+constexpr const char* replaced_format =
+    "! %s was replaced by another file during the pass and was left as it was; the next run takes it.\n";
+
 enum class settled {
-    done,  // what it held beyond what the listing has of it is in the listing; it is gone
-    busy,  // another program has it open for writing: it stays, and is tried again later
-    left,  // it stays, and the log says why
+    done,          // what it held beyond what the listing has of it is in the listing; it is gone
+    busy,          // another program has it open for writing: it stays, and is tried again later
+    listing_busy,  // so has the listing, which may end in half a line: the same
+    left,          // it stays, and the log says why
 };
 
 // Finishes with the kept file `name` of the listing's folder `dir`: what was written to
@@ -53,13 +64,17 @@ enum class settled {
 settled settle_kept(run_state& run, folder& dir, const pass_paths& p, const std::string& kept_as);
 
 // The same for a kept file that has no name left: where the file system can neither swap
-// two files nor give one a second name, the file replaced is kept open at `fd` alone.
-void settle_nameless(run_state& run, folder& dir, const pass_paths& p, const unique_fd& fd, std::int64_t held);
+// two files nor give one a second name, the file replaced is kept open at `fd` alone,
+// the new listing holding its first `held` bytes. What cannot be added at the `last`
+// try, or where adding fails, is kept for a later run as a kept file of its own.
+settled settle_nameless(run_state& run, folder& dir, const pass_paths& p, const unique_fd& fd, std::int64_t held,
+                        bool last);
 
-// Says that a program still has the kept file `name` open for writing, so that it waits.
-void report_busy(run_state& run, const pass_paths& p, const std::string& name);
+// Says that a program still has the kept file `name`, or the listing (`why`), open for
+// writing, so that it waits.
+void report_busy(run_state& run, const pass_paths& p, const std::string& name, settled why);
 
 // Finishes with the kept files that an earlier run left beside the listing, as far as no
-// program still writes to them. Returns whether there were any: the listing may have
-// changed.
+// program still writes to them, and removes what a killed run left held or on its way.
+// Returns whether there were any kept files: the listing may have changed.
 bool settle_left_files(run_state& run, folder& dir, const pass_paths& p);

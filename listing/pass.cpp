@@ -41,12 +41,6 @@ struct area_pass {
     replacement put;     // what the replacement of the listing did, in WRITE mode
 };
 
-// A directory as the log names it: the current one as ".".
-std::string shown_dir(const std::string& dir)
-{
-    return dir.empty() ? std::string(".") : dir;
-}
-
 // "1 comment line", "2 comment lines".
 std::string count_of(std::uint64_t n, const char* one, const char* more)
 {
@@ -168,8 +162,7 @@ bool lock_and_read_area(area_pass& pass)
 {
     int err = open_area_folders(pass.entry, pass.job.p, pass.a);
     if (err == EWOULDBLOCK) {
-        log_line(pass.run.log, "! %s: another run is working on this area. It is left to that run.\n",
-                 {shown_dir(pass.entry.cfg_dir)});
+        report_other_run(pass.run, pass.entry);
         if (pass.sum != nullptr)
             show_held_area(pass, *pass.sum);
         return false;

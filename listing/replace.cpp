@@ -48,8 +48,6 @@ constexpr const char* held_format =
     "! %s is open for writing in another program and was left as it was; the next run takes it.\n";
 constexpr const char* opened_format =
     "! %s was opened for writing while it was being replaced and was left as it was; the next run takes it.\n";
-constexpr const char* replaced_format =
-    "! %s was replaced by another file during the pass and was left as it was; the next run takes it.\n";
 
 void log_left(run_state& run, const char* format, const pass_paths& p)
 {

@@ -14,42 +14,9 @@
 #include <chrono>
 #include <thread>
 
+#include "company.h"
 #include "harness.h"
 #include "sample_area.h"
-
-namespace {
-
-// Writes NAME.CFG, whose log is NAME.LOG.
-void write_config(const temp_dir& t, const std::string& name, const std::string& lines)
-{
-    write_file(t / name + ".CFG", crlf("LOG " + name + ".LOG\nNEWLOG\nQUIET\nMISSING\nADOPT\n" + lines));
-}
-
-std::vector<std::string> logged(const temp_dir& t, const std::string& name, const std::string& prefix)
-{
-    return lines_with(log_lines(t / name + ".LOG"), prefix);
-}
-
-// A run with the moments library preloaded: at `moment` ("sync" or "rename") the
-// listing `file` gets `text`, as the BBS would add it.
-run_options at_moment(const std::string& moment, const std::string& file, const std::string& text)
-{
-    run_options opt;
-    opt.env = {"LD_PRELOAD=" ZORVANE_MOMENTS, "MOMENT_AT=" + moment, "MOMENT_FILE=" + file, "MOMENT_TEXT=" + text};
-    return opt;
-}
-
-const std::string upload = "UPLOAD.ZIP    uploaded while the run was working\r\n";
-
-// Makes `as` run the program as an unprivileged user, and returns that user; nullptr
-// where there is none to run it as (the tests do not run as root).
-const passwd* as_unprivileged(run_options& as)
-{
-    as.user = unprivileged_user();
-    return as.user < 0 ? nullptr : ::getpwuid(static_cast<uid_t>(as.user));
-}
-
-}  // namespace
 
 TEST(Company, OverlappingRunsLeaveTheListingOneRunLeaves)
 {
