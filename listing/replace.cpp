@@ -46,6 +46,9 @@ constexpr const char* changed_format =
     "! %s changed during the pass and was left as it was; the next run takes it.\n";
 constexpr const char* held_format =
     "! %s is open for writing in another program and was left as it was; the next run takes it.\n";
+constexpr const char* unprotected_format =
+    "! %s was left as it was: it is not replaced, and the new listing cannot be written beside it, under its own "
+    "name.\n";
 constexpr const char* opened_format =
     "! %s was opened for writing while it was being replaced and was left as it was; the next run takes it.\n";
 
@@ -292,7 +295,7 @@ replacement protect_listing(run_state& run, folder& dir, listing_job& job, area_
                  {user_name(owner), user_name(job.made.uid), job.p.beside, as});
     }
     if (same_dos_name(job.p.beside, job.p.listfile))
-        return leave_listing(run, dir, job, changed_format);
+        return leave_listing(run, dir, job, unprotected_format);
     compose_listing(run, job.parts, job.parts.open_line, {}, job.fp_out, sum);
     job.p.newname = job.p.beside;
     job.p.newpath = job.p.list_dir + job.p.beside;

@@ -784,6 +784,17 @@ TEST(Company, ARunThatCannotProtectTheListingsWritesBesideThem)
                                        "listing (FILES.NEW); run the program as root."});
     EXPECT_EQ(logged(t, "ZORVANE", "#"), (std::vector<std::string>{"# Writing A\\ZORVANE.$$$ to A\\FILES.NEW.",
                                                                    "# Writing B\\ZORVANE.$$$ to B\\FILES.NEW."}));
+
+    // A listing whose name is the one beside it is left as it was.
+    ASSERT_EQ(::unlink((t / "A/FILES.NEW").c_str()), 0);  // the run's, which it could replace
+    write_file(t / "A/FILES.NEW", a.old_listing);
+    write_config(t, "ZORVANE", "FILE FILES.NEW\nWRITE\nDIR 30 A\n");
+    ASSERT_EQ(run_zorvane(t.path, {}, as).exit_code, 0);
+    EXPECT_EQ(read_file(t / "A/FILES.NEW"), a.old_listing);
+    std::vector<std::string> said = logged(t, "ZORVANE", "!");
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_EQ(said[1], "! A\\FILES.NEW was left as it was: it is not replaced, and the new listing cannot be written "
+                       "beside it, under its own name.");
 }
 
 // The listing a BBS's account may write by an access control list keeps it when it is

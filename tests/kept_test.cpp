@@ -36,10 +36,11 @@ run_options faulted(const std::string& file, const std::vector<std::string>& env
 }
 
 // A run that leaves the upload a BBS wrote to the listing it replaced in a kept file:
-// unwatched, since no lease can be had, and with the disk full when it is to be added.
-run_options leaving_the_upload(const std::string& listing)
+// written at `moment`, after the last check, unwatched, since no lease can be had, and
+// with the disk full when it is to be added.
+run_options leaving_the_upload(const std::string& listing, const std::string& moment = "rename")
 {
-    return faulted(listing, {"MOMENT_NO_LEASE=1", "MOMENT_AT=rename", "MOMENT_TEXT=" + upload,
+    return faulted(listing, {"MOMENT_NO_LEASE=1", "MOMENT_AT=" + moment, "MOMENT_TEXT=" + upload,
                              "MOMENT_UPLOAD=UPLOAD.ZIP"},
                    {"fallocate:error=ENOSPC"});
 }
@@ -86,11 +87,10 @@ TEST(Kept, KeptFilesOfTwoListingsInOneDirectoryStayWithTheirListing)
     write_file(t / "UP/FILES.BBS", listing);
     write_file(t / "MAX.CTL", crlf("FileArea Uploads\n Download UP\nEnd FileArea\n"));
     write_file(t / "ZORVANE.CFG", crlf("LOG ZORVANE.LOG\nFILE FILES.LST\nWRITE\nMAX MAX.CTL\nDIR 30 UP\n"));
-    run_options opt = faulted(t / "UP/FILES.BBS",
-                              {"MOMENT_NO_LEASE=1", "MOMENT_AT=sync:3", "MOMENT_TEXT=" + upload,
-                               "MOMENT_UPLOAD=UPLOAD.ZIP"},
-                              {"fallocate:error=ENOSPC"});
-    ASSERT_EQ(run_zorvane(t.path, {}, opt).exit_code, 0);
+    // FILES.LST is worked first; the upload comes at the second sync of FILES.BBS's pass,
+    // after its check, and stays in the file kept beside it.
+    ASSERT_EQ(run_zorvane(t.path, {}, leaving_the_upload(t / "UP/FILES.BBS", "sync:4")).exit_code, 0);
+    ASSERT_EQ(hidden_in(t / "UP").size(), 1u);
     ASSERT_EQ(run_zorvane(t.path).exit_code, 0);
     EXPECT_EQ(read_file(t / "UP/FILES.LST"), other);
     EXPECT_EQ(read_file(t / "UP/FILES.BBS"), listing + upload);
@@ -264,16 +264,20 @@ TEST(Kept, AKeptFileOnlyItsOwnerCanWatchWaitsForHim)
 TEST(Kept, WhatAKeptFileHoldsIsAddedOnce)
 {
     const std::string listing = crlf("ONE.ZIP       One\nTWO.ZIP       Two\n");
+    const std::string later = "LATER.ZIP     a BBS wrote this after them\r\n";
     struct {
         const char* how;
-        size_t added;  // the bytes of the upload's line the listing holds already
-    } cases[] = {{"none", 0}, {"half of them", 20}, {"all of them", upload.size()}};
+        std::string added;  // what the listing holds of the upload's line already, and after it
+    } cases[] = {{"none", ""},
+                 {"half of them", upload.substr(0, 20)},
+                 {"all of them", upload},
+                 {"all of them, and a line after", upload + later}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
         temp_dir t;
-        for (const char* f : {"ONE.ZIP", "TWO.ZIP", "UPLOAD.ZIP"})
+        for (const char* f : {"ONE.ZIP", "TWO.ZIP", "UPLOAD.ZIP", "LATER.ZIP"})
             write_file(t / ("A/" + std::string(f)), "x", recent);
-        write_file(t / "A/FILES.BBS", listing + upload.substr(0, c.added));
+        write_file(t / "A/FILES.BBS", listing + c.added);
         const std::string old = t / "A/OLD";
         write_file(old, listing + upload);
         struct stat kept, now;
@@ -285,7 +289,9 @@ TEST(Kept, WhatAKeptFileHoldsIsAddedOnce)
         ASSERT_EQ(::rename(old.c_str(), (t / "A/" + name).c_str()), 0);
         write_config(t, "ZORVANE", "WRITE\nDIR 30 A\n");
         ASSERT_EQ(run_zorvane(t.path).exit_code, 0);
-        EXPECT_EQ(read_file(t / "A/FILES.BBS"), listing + upload);
+        bool after = c.added.size() > upload.size();
+        EXPECT_EQ(read_file(t / "A/FILES.BBS"),
+                  listing + upload + (after ? later : "LATER.ZIP     Description missing\r\n"));
         EXPECT_TRUE(hidden_in(t / "A").empty());
     }
 }
