@@ -39,3 +39,21 @@ inline const passwd* as_unprivileged(run_options& as)
     as.user = unprivileged_user();
     return as.user < 0 ? nullptr : ::getpwuid(static_cast<uid_t>(as.user));
 }
+
+// A run with the moments library preloaded, its writer writing to `file`, and the
+// renames, links and room-making of the program faulted by strace as `inject` says.
+inline run_options faulted(const std::string& file, const std::vector<std::string>& env,
+                           const std::vector<std::string>& inject)
+{
+    run_options opt;
+    opt.env = {"LD_PRELOAD=" ZORVANE_MOMENTS, "MOMENT_FILE=" + file};
+    opt.env.insert(opt.env.end(), env.begin(), env.end());
+    if (inject.empty())
+        return opt;
+    opt.wrapper = {strace, "-qq", "-o", "/dev/null", "-e", "trace=renameat2,linkat,fallocate"};
+    for (const std::string& fault : inject)
+        opt.wrapper.insert(opt.wrapper.end(), {"-e", "inject=" + fault});
+    std::vector<std::string> quiet = without_leak_check();
+    opt.env.insert(opt.env.end(), quiet.begin(), quiet.end());
+    return opt;
+}

@@ -717,17 +717,9 @@ TEST(Company, EveryWayOutOfTheSwapKeepsWhatAWriterWrote)
         sample_area a = make_area(t, "A", 30, "kept");
         write_config(t, "ZORVANE", "WRITE\nDIR 30 A\n");
         write_file(t / "NEXT.CFG", crlf("LOG NEXT.LOG\nQUIET\nWRITE\nDIR 30 A\n"));
-        run_options opt;
-        opt.env = {"LD_PRELOAD=" ZORVANE_MOMENTS, "MOMENT_FILE=" + (t / "A/FILES.BBS"), "MOMENT_UPLOAD=UPLOAD.ZIP"};
-        opt.env.insert(opt.env.end(), c.env.begin(), c.env.end());
-        if (!c.inject.empty()) {
-            opt.wrapper = {strace, "-qq", "-o", "/dev/null", "-e", "trace=renameat2,linkat,fallocate"};
-            for (const std::string& fault : c.inject)
-                opt.wrapper.insert(opt.wrapper.end(), {"-e", "inject=" + fault});
-            std::vector<std::string> quiet = without_leak_check();
-            opt.env.insert(opt.env.end(), quiet.begin(), quiet.end());
-        }
-        ASSERT_EQ(run_zorvane(t.path, {}, opt).exit_code, 0);
+        std::vector<std::string> env = c.env;
+        env.push_back("MOMENT_UPLOAD=UPLOAD.ZIP");
+        ASSERT_EQ(run_zorvane(t.path, {}, faulted(t / "A/FILES.BBS", env, c.inject)).exit_code, 0);
 
         std::vector<std::string> said = logged(t, "ZORVANE", "!");
         ASSERT_EQ(said.size(), c.said.size()) << read_file(t / "ZORVANE.LOG");
@@ -744,8 +736,7 @@ TEST(Company, EveryWayOutOfTheSwapKeepsWhatAWriterWrote)
         ASSERT_EQ(run_zorvane(t.path, {"NEXT.CFG"}).exit_code, 0);
         std::string got = read_file(t / "A/FILES.BBS");
         EXPECT_EQ(got, c.got == unwatched ? above + upload : after[c.got]);
-        for (const std::string& name : names_in(t / "A"))
-            EXPECT_NE(name[0], '.') << name;
+        EXPECT_TRUE(hidden_in(t / "A").empty());
     }
 }
 

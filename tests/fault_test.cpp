@@ -311,17 +311,6 @@ std::string all_file_calls()
     return all;
 }
 
-// The names in the area's directory that begin with a dot: a file kept beside the listing.
-std::vector<std::string> hidden_in(const std::string& dir)
-{
-    std::vector<std::string> hidden;
-    for (const std::string& name : names_in(dir)) {
-        if (name[0] == '.')
-            hidden.push_back(name);
-    }
-    return hidden;
-}
-
 }  // namespace
 
 TEST(Fault, AWriteRunKilledAtAnyFileCallLeavesAListing)

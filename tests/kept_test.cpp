@@ -18,23 +18,6 @@ namespace {
 
 const std::string kept_prefix = ".ZORVANE.$$$.FILES.BBS.";
 
-// A run with the moments library preloaded and the file calls `inject` faulted by strace.
-run_options faulted(const std::string& file, const std::vector<std::string>& env,
-                    const std::vector<std::string>& inject)
-{
-    run_options opt;
-    opt.env = {"LD_PRELOAD=" ZORVANE_MOMENTS, "MOMENT_FILE=" + file};
-    opt.env.insert(opt.env.end(), env.begin(), env.end());
-    if (inject.empty())
-        return opt;
-    opt.wrapper = {strace, "-qq", "-o", "/dev/null", "-e", "trace=renameat2,linkat,fallocate"};
-    for (const std::string& fault : inject)
-        opt.wrapper.insert(opt.wrapper.end(), {"-e", "inject=" + fault});
-    std::vector<std::string> quiet = without_leak_check();
-    opt.env.insert(opt.env.end(), quiet.begin(), quiet.end());
-    return opt;
-}
-
 // A run that leaves the upload a BBS wrote to the listing it replaced in a kept file:
 // written at `moment`, after the last check, unwatched, since no lease can be had, and
 // with the disk full when it is to be added.
@@ -51,16 +34,6 @@ size_t count_of(const std::string& text, const std::string& part)
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
         ++n;
     return n;
-}
-
-std::vector<std::string> hidden_in(const std::string& dir)
-{
-    std::vector<std::string> hidden;
-    for (const std::string& name : names_in(dir)) {
-        if (name[0] == '.')
-            hidden.push_back(name);
-    }
-    return hidden;
 }
 
 std::string hex(std::uint64_t n)

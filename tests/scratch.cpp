@@ -54,6 +54,16 @@ std::vector<std::string> names_in(const std::string& dir)
     return names;
 }
 
+std::vector<std::string> hidden_in(const std::string& dir)
+{
+    std::vector<std::string> hidden;
+    for (const std::string& name : names_in(dir)) {
+        if (name[0] == '.')
+            hidden.push_back(name);
+    }
+    return hidden;
+}
+
 void write_file(const std::string& path, const std::string& bytes, std::time_t mtime)
 {
     fs::path p(path);

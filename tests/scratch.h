@@ -26,6 +26,8 @@ void make_dir(const std::string& path);
 void set_mtime(const std::string& path, std::time_t mtime);
 // The names in a directory, hidden ones too, in byte order.
 std::vector<std::string> names_in(const std::string& dir);
+// Those of them that begin with a dot.
+std::vector<std::string> hidden_in(const std::string& dir);
 
 // Local midnight plus noon of a calendar date, a safe time within that day.
 std::time_t local_noon(int year, int month, int day);
