@@ -4,7 +4,9 @@
 // what failed.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -367,18 +369,20 @@ TEST(Fault, AWriteRunKilledAtAnyFileCallLosesNoLineAWriterWrote)
         write_file(t / "A/FILES.BBS", a.old_listing);
         for (const std::string& name : hidden_in(t / "A"))
             std::remove((t / "A/" + name).c_str());
-        for (const char* name : {"A/ZORVANE.$$$", "A/UPLOAD.ZIP", "DONE"})
+        for (const char* name : {"A/ZORVANE.$$$", "A/UPLOAD.ZIP"})
             std::remove((t / name).c_str());
     };
     auto sorted = [](std::vector<std::string> lines) {
         std::sort(lines.begin(), lines.end());
         return lines;
     };
+    // The writers of killed runs come to this process.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     for (bool lease : {true, false}) {
         auto with_writer = [&](run_options opt) {
             std::vector<std::string> moment = {"LD_PRELOAD=" ZORVANE_MOMENTS, "MOMENT_AT=rename",
                                                "MOMENT_FILE=" + (t / "A/FILES.BBS"), "MOMENT_TEXT=" + upload,
-                                               "MOMENT_UPLOAD=UPLOAD.ZIP", "MOMENT_DONE=" + (t / "DONE")};
+                                               "MOMENT_UPLOAD=UPLOAD.ZIP"};
             if (!lease)
                 moment.push_back("MOMENT_NO_LEASE=1");
             opt.env.insert(opt.env.end(), moment.begin(), moment.end());
@@ -393,10 +397,11 @@ TEST(Fault, AWriteRunKilledAtAnyFileCallLosesNoLineAWriterWrote)
                              std::to_string(n) + " of " + std::to_string(calls[kind]));
                 restore();
                 run_zorvane(t.path, {}, with_writer(killed_at_call(kind, n)));
-                // A writer that began writes on once the run is gone.
+                // A writer that began writes on once the run is gone: it is this
+                // process's child then, and done once it is reaped.
+                while (::waitpid(-1, nullptr, 0) > 0) {
+                }
                 bool began = file_exists(t / "A/UPLOAD.ZIP");
-                for (int waited = 0; began && !file_exists(t / "DONE") && waited < 500; ++waited)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 ASSERT_EQ(run_zorvane(t.path).exit_code, 0);
                 EXPECT_EQ(sorted(split_lines(read_file(t / "A/FILES.BBS"))),
                           sorted(split_lines(a.new_listing + (began ? upload : ""))));
@@ -404,4 +409,5 @@ TEST(Fault, AWriteRunKilledAtAnyFileCallLosesNoLineAWriterWrote)
             }
         }
     }
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
