@@ -312,7 +312,8 @@ settled settle_kept(run_state& run, folder& dir, const pass_paths& p, const std:
         if (settled s = add_once(run, dir, p, name, id, w); s != settled::done)
             return s;
     }
-    if (int err = folder_remove(dir, name); err != 0) {
+    // Gone already where the run that kept it let it go meanwhile, nothing written to it.
+    if (int err = folder_remove(dir, name); err != 0 && err != ENOENT) {
         log_line(run.log, "! Unable to remove %s: %s.\n", {p.list_dir + name, dos_error_text(err)});
         return settled::left;
     }

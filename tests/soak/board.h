@@ -77,6 +77,9 @@ constexpr const char* listing_name = "FILES.BBS";
 constexpr const char* list_dir = "WWW";
 constexpr const char* all_list = "ALLFILES.TXT";
 constexpr const char* new_list = "NEW.HTM";
+// The directory of its pages, where it lists more files than one page holds.
+constexpr const char* new_pages = "NEW";
+constexpr std::uint64_t one_page_most = 5000;
 // The first line of every listing, above its first named line; the editors count it up.
 constexpr const char* header_start = "  ---- edited ";
 

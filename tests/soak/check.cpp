@@ -242,7 +242,8 @@ void check_lists(const board& b, const totals& all, const totals& fresh, verdict
 {
     std::string dir = b.root + "/" + list_dir;
     for (const std::string& name : names_in(dir)) {
-        if (name != all_list && name != new_list)
+        bool pages = name == new_pages && fresh.files > one_page_most;
+        if (name != all_list && name != new_list && !pages)
             v.faults.push_back("left behind in " + std::string(list_dir) + "\\: " + name);
     }
     std::string text, page;
