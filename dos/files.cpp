@@ -1,9 +1,11 @@
 #include "dos/files.h"
 
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -40,6 +42,21 @@ int path_remove(const std::string& host_path)
     if (!host_can_name(host_path))
         return EINVAL;
     return ::unlink(host_path.c_str()) == 0 ? 0 : errno;
+}
+
+std::int64_t allow_open_files(std::int64_t wanted)
+{
+    rlimit lim{};
+    if (::getrlimit(RLIMIT_NOFILE, &lim) != 0)
+        return 0;
+    rlim_t want = static_cast<rlim_t>(wanted);
+    if (lim.rlim_cur < want && lim.rlim_cur != RLIM_INFINITY) {
+        rlimit raised = lim;
+        raised.rlim_cur = lim.rlim_max == RLIM_INFINITY ? want : std::min(want, lim.rlim_max);
+        if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            lim = raised;
+    }
+    return lim.rlim_cur == RLIM_INFINITY ? wanted : static_cast<std::int64_t>(std::min(lim.rlim_cur, want));
 }
 
 std::string dos_error_text(int err)

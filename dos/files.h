@@ -25,6 +25,10 @@ int fd_lock(int fd);
 // Gives up the lock taken on the file open at `fd`.
 void fd_unlock(int fd);
 
+// Lets the process have as many files open at once as the host allows it, up to
+// `wanted`, and returns how many it may have open now, `wanted` at most.
+std::int64_t allow_open_files(std::int64_t wanted);
+
 // The host's text for an error number, or for text_cut_short.
 std::string dos_error_text(int err);
 

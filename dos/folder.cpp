@@ -382,11 +382,17 @@ int folder_replace(folder& f, std::string_view from, std::string_view to, int& r
 
 int folder_open_file(const folder& f, std::string_view name, unique_fd& fd)
 {
-    std::string host = host_name_of(f, name);
-    if (host.empty())
-        return ENOENT;
     // Not held up by a pipe of that name, which is no file of the area.
-    int r = ::openat(f.dir_fd.fd, host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    // Before the folder is read, the name as written is the first spelling looked for:
+    // opened at once, it needs no look first.
+    int r = !f.read && host_can_name(name) ? ::openat(f.dir_fd.fd, std::string(name).c_str(), flags) : -1;
+    if (r < 0) {
+        std::string host = host_name_of(f, name);
+        if (host.empty())
+            return ENOENT;
+        r = ::openat(f.dir_fd.fd, host.c_str(), flags);
+    }
     if (r < 0)
         return errno;
     fd = unique_fd(r);

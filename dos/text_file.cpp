@@ -279,13 +279,18 @@ int text_create_at(int dir_fd, const std::string& name, text_out& out)
     out = text_out{};
     if (!host_can_name(name))
         return EINVAL;
+    // Mostly there is no file of that name yet: made anew, it needs no look first.
+    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::openat(dir_fd, name.c_str(), flags | O_EXCL, 0666);
     struct stat st;
-    int found = ::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
-    if (int err = refuse_read_only(found, st); err != 0)
-        return err;
-    if (found == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode))
-        return EINVAL;  // a pipe or a device of that name is no file to write a listing to
-    int fd = ::openat(dir_fd, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) {
+        int found = ::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+        if (int err = refuse_read_only(found, st); err != 0)
+            return err;
+        if (found == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode))
+            return EINVAL;  // a pipe or a device of that name is no file to write a listing to
+        fd = ::openat(dir_fd, name.c_str(), flags | O_TRUNC, 0666);
+    }
     if (fd < 0)
         return errno;
     out.fd = unique_fd(fd);

@@ -95,6 +95,17 @@ void write_adoptions(run_state& run, const listing_parts& parts, const std::vect
 
 }  // namespace
 
+void compose_ahead(listing_parts& parts, text_out& fp_out)
+{
+    if (std::any_of(parts.adoptions.begin(), parts.adoptions.end(),
+                    [](const adoption& a) { return a.what == adoption::kind::adopted; }))
+        return;
+    text_write_bytes(fp_out, parts.last_entry);
+    text_write_bytes(fp_out, parts.below);
+    parts.last_entry.clear();
+    parts.below.clear();
+}
+
 void compose_listing(run_state& run, const listing_parts& parts, std::string_view added,
                      const writer_at_work& at_work, text_out& fp_out, area_summary* sum)
 {

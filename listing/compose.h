@@ -55,6 +55,12 @@ struct writer_at_work {
     bool unwatched = false;  // no lease can tell: one may add to the last entry yet
 };
 
+// Where the pass adopts no file, nothing goes between the parts that wait: they are
+// written to `fp_out` at once, after the lines the copy wrote, so that the new listing
+// can be on its way to the disk before the lease, which then holds only for what the
+// BBS added meanwhile. Where it adopts files, they keep waiting.
+void compose_ahead(listing_parts& parts, text_out& fp_out);
+
 // Writes the new listing's parts that wait to `fp_out`, after the lines the copy wrote.
 // `added` is what the listing holds from the beginning of its open last line on (from
 // the end of what the copy read where there is none): that line as the listing holds

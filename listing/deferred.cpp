@@ -18,9 +18,12 @@ namespace {
 constexpr int writers_wait_ms = 1000;
 constexpr int wait_step_ms = 20;
 
-// Each kept file open spares the end of the run a look at its area; a run over many
-// areas keeps no more than this many open, far fewer than a process may have.
-constexpr std::ptrdiff_t kept_open_most = 200;
+// Each kept file open spares the end of the run a look at its area. A run keeps half
+// the descriptors it may have open, past those it needs for the rest of its work (its
+// log, the lists and their pages, an area's folders and files, the held listings), for
+// kept files; the rest are looked up by name at the end of the run.
+constexpr std::int64_t open_files_wanted = 65536;
+constexpr std::int64_t open_files_for_work = 256;
 
 // How long an open of the listing that a program began before the swap may take to
 // reach the file it opens: no kept file is given up sooner after its swap.
@@ -102,6 +105,7 @@ bool let_go(const kept_listing& k)
 // left.
 void settle_first(run_state& run, kept_listing& k, std::vector<open_file>& busy)
 {
+    give_in_flight_opens_time(k.swapped_ms);
     if (let_go(k))
         return;
     open_file f;
@@ -171,6 +175,13 @@ void wait_for_writers(std::vector<open_file>& files)
 
 }  // namespace
 
+deferred_work start_deferred()
+{
+    deferred_work w;
+    w.kept_open_most = std::max<std::int64_t>(0, (allow_open_files(open_files_wanted) - open_files_for_work) / 2);
+    return w;
+}
+
 void defer_replacement(deferred_work& w, const dir_entry& entry, area_folders& a, listing_job& job,
                        replacement& put)
 {
@@ -193,16 +204,15 @@ void defer_replacement(deferred_work& w, const dir_entry& entry, area_folders& a
     k.name = put.kept;
     k.old_fd = std::move(put.old_fd);
     k.old_bytes = put.old_bytes;
-    auto open = std::count_if(w.kept.begin(), w.kept.end(), [](const kept_listing& o) { return o.old_fd.open(); });
-    if (!k.name.empty() && open >= kept_open_most)
+    if (!k.name.empty() && w.kept_open >= w.kept_open_most)
         k.old_fd.reset();
+    w.kept_open += k.old_fd.open() ? 1 : 0;
+    k.swapped_ms = dos_ms_now();
     w.kept.push_back(std::move(k));
-    w.last_kept_ms = dos_ms_now();
 }
 
 void finish_deferred(run_state& run, deferred_work& w)
 {
-    give_in_flight_opens_time(w.last_kept_ms);
     std::vector<open_file> files;
     for (kept_listing& k : w.kept)
         settle_first(run, k, files);
@@ -214,7 +224,7 @@ void finish_deferred(run_state& run, deferred_work& w)
     }
     wait_for_writers(files);
 
-    std::int64_t last_swap = w.last_kept_ms;
+    std::int64_t last_swap = 0;
     for (open_file& f : files) {
         if (f.held == nullptr)
             continue;

@@ -32,13 +32,19 @@ struct kept_listing {
     // name), and the bytes of it the new listing holds.
     unique_fd old_fd;
     std::int64_t old_bytes = 0;
+    std::int64_t swapped_ms = 0;  // when the swap was made
 };
 
 struct deferred_work {
     std::vector<held_listing> held;
     std::vector<kept_listing> kept;
-    std::int64_t last_kept_ms = 0;  // when the last file was kept
+    std::int64_t kept_open_most = 0;  // how many kept files may stay open until the end of the run
+    std::int64_t kept_open = 0;       // how many do
 };
+
+// What the end of the run starts with: nothing left yet, and the process allowed as
+// many open files as it can have for the kept files.
+deferred_work start_deferred();
 
 // Leaves for the end of the run what the pass of `entry` left: its replacement, where
 // the listing was held open (the area's folders `a` and the new listing in `job` move to

@@ -4,6 +4,7 @@
 
 #include "dos/files.h"
 #include "dos/folder.h"
+#include "dos/path.h"
 #include "listing/area_folders.h"
 #include "listing/first_read.h"
 #include "listing/kept.h"
@@ -69,9 +70,12 @@ run_settings reporting_only(run_settings s)
 // replace the link. Says so and returns true for the first one found.
 bool has_link(run_state& run, const folder& lf, const pass_paths& p)
 {
-    for (const std::string& name : {p.listfile, p.temp, p.newname}) {
-        if (folder_is_link(lf, name)) {
-            log_line(run.log, "! %s is a symbolic link, so the directory is left as it was.\n", {p.list_dir + name});
+    for (const std::string* name : {&p.listfile, &p.temp, &p.newname}) {
+        // With WRITE the target is the listing, looked at already.
+        if (name == &p.newname && same_dos_name(p.newname, p.listfile))
+            continue;
+        if (folder_is_link(lf, *name)) {
+            log_line(run.log, "! %s is a symbolic link, so the directory is left as it was.\n", {p.list_dir + *name});
             return true;
         }
     }

@@ -386,7 +386,8 @@ replacement replace_listing(run_state& run, folder& dir, listing_job& job, area_
     // composed
     if (!job.seen.exists)
         return first_listing(run, dir, job, sum);
-    // On its way to the disk before the lease, which then holds only for what is added.
+    // On the disk before the lease, which then holds only for what is added.
+    compose_ahead(job.parts, job.fp_out);
     if (text_sync(job.fp_out) != 0) {
         finish_temp(run, job.p, job.fp_out);
         discard_temp(dir, job.p, job.fp_out);

@@ -116,7 +116,7 @@ int run_driver(int argc, char** argv)
 
     file_lists lists;
     open_lists(run, lists);
-    deferred_work later;
+    deferred_work later = start_deferred();
     for (size_t i = 0; i < run.cfg.dirs.size(); ++i) {
         const dir_entry& entry = run.cfg.dirs[i];
         area_summary summary;

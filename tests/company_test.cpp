@@ -387,19 +387,25 @@ TEST(Company, AListingTheBbsStartsAtTheRenameIsNotReplaced)
 }
 
 // The new listing, with what the pass took over from the listing under its lease, is
-// on the disk before it takes the listing's name, and the directory after.
+// on the disk before it takes the listing's name, and the directory after; also where
+// the pass adopts nothing, and its new listing is on the disk before the lease.
 TEST(Company, TheNewListingIsOnTheDiskBeforeItsRenameAndTheRenameAfter)
 {
+    const char* added = "ADDED.ZIP  appended as the lease was taken\r\n";
     struct {
         bool listing;       // the area has a listing before the run
         const char* added;  // what a BBS appends as the pass takes its lease, or nothing
-    } cases[] = {{true, nullptr}, {true, "ADDED.ZIP  appended as the lease was taken\r\n"}, {false, nullptr}};
+        bool adopts;        // the area has a file to adopt
+    } cases[] = {{true, nullptr, true}, {true, added, true}, {false, nullptr, true}, {true, added, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.listing ? "a listing" : "no listing") + (c.added ? ", lines added" : ""));
+        SCOPED_TRACE(std::string(c.listing ? "a listing" : "no listing") + (c.added ? ", lines added" : "") +
+                     (c.adopts ? "" : ", nothing to adopt"));
         temp_dir t;
         sample_area a = make_area(t, "A", 30, "kept");
         if (!c.listing)
             std::remove((t / "A/FILES.BBS").c_str());
+        if (!c.adopts)
+            std::remove((t / "A/NEW.ZIP").c_str());
         write_config(t, "ZORVANE", "WRITE\nDIR 30 A\n");
         run_options opt;
         if (c.added != nullptr)
@@ -407,7 +413,7 @@ TEST(Company, TheNewListingIsOnTheDiskBeforeItsRenameAndTheRenameAfter)
         opt.env.push_back("LD_PRELOAD=" ZORVANE_MOMENTS);
         opt.env.push_back("MOMENT_TRACE=" + (t / "calls"));
         ASSERT_EQ(run_zorvane(t.path, {}, opt).exit_code, 0);
-        ASSERT_NE(read_file(t / "A/FILES.BBS").find("NEW.ZIP"), std::string::npos);
+        ASSERT_EQ(read_file(t / "A/FILES.BBS").find("NEW.ZIP") != std::string::npos, c.adopts);
         if (c.added != nullptr) {
             ASSERT_NE(read_file(t / "A/FILES.BBS").find(c.added), std::string::npos);
         }

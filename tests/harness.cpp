@@ -88,6 +88,11 @@ run_result run_program(const std::string& bin, const std::string& cwd, const std
             if (::setrlimit(RLIMIT_FSIZE, &lim) != 0)
                 ::_exit(127);
         }
+        if (opt.open_files_limit != 0) {
+            struct rlimit lim = {static_cast<rlim_t>(opt.open_files_limit), static_cast<rlim_t>(opt.open_files_limit)};
+            if (::setrlimit(RLIMIT_NOFILE, &lim) != 0)
+                ::_exit(127);
+        }
         if (opt.user >= 0) {
             const passwd* pw = ::getpwuid(static_cast<uid_t>(opt.user));
             if (pw == nullptr || ::setgroups(0, nullptr) != 0 || ::setgid(pw->pw_gid) != 0 ||

@@ -16,6 +16,7 @@ struct run_result {
 
 struct run_options {
     long file_size_limit = 0;  // other than 0: writes beyond it fail as on a full disk
+    long open_files_limit = 0;  // other than 0: the most files the program may have open, its hard limit too
     int user = -1;             // a user id to run as, with that user's group (needs root)
     long kill_after_us = -1;   // 0 or more: SIGKILL the program this long after it started, if it runs still
     std::vector<std::string> env;      // NAME=value settings added to the program's environment

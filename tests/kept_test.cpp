@@ -60,9 +60,9 @@ TEST(Kept, KeptFilesOfTwoListingsInOneDirectoryStayWithTheirListing)
     write_file(t / "UP/FILES.BBS", listing);
     write_file(t / "MAX.CTL", crlf("FileArea Uploads\n Download UP\nEnd FileArea\n"));
     write_file(t / "ZORVANE.CFG", crlf("LOG ZORVANE.LOG\nFILE FILES.LST\nWRITE\nMAX MAX.CTL\nDIR 30 UP\n"));
-    // FILES.LST is worked first; the upload comes at the second sync of FILES.BBS's pass,
+    // FILES.LST is worked first; the upload comes as FILES.BBS's new listing is renamed,
     // after its check, and stays in the file kept beside it.
-    ASSERT_EQ(run_zorvane(t.path, {}, leaving_the_upload(t / "UP/FILES.BBS", "sync:4")).exit_code, 0);
+    ASSERT_EQ(run_zorvane(t.path, {}, leaving_the_upload(t / "UP/FILES.BBS", "rename:2")).exit_code, 0);
     ASSERT_EQ(hidden_in(t / "UP").size(), 1u);
     ASSERT_EQ(run_zorvane(t.path).exit_code, 0);
     EXPECT_EQ(read_file(t / "UP/FILES.LST"), other);
@@ -291,4 +291,36 @@ TEST(Kept, WhatAKilledRunHeldGoesAndWhatARunHoldsStays)
         EXPECT_EQ(file_exists(held), locked);
         EXPECT_TRUE(logged(t, "ZORVANE", "!").empty());
     }
+}
+
+// A run over more areas than it may have files open keeps no more of the listings it
+// replaced open than it can spare, and finishes with the others by their names: every
+// area is replaced, a line written to a kept file before the swap is added to its
+// listing, and no kept file is left. (A run at 256 open files keeps none open.)
+TEST(Kept, ARunOverMoreAreasThanItMayHaveFilesOpenFinishesWithEachKeptFile)
+{
+    temp_dir t;
+    const int areas = 300;
+    std::string dirs;
+    for (int i = 0; i < areas; ++i) {
+        std::string area = "A" + std::to_string(i);
+        write_file(t / (area + "/ONE.ZIP"), "x", recent);
+        write_file(t / (area + "/FILES.BBS"), crlf("ONE.ZIP       One\n"));
+        dirs += "DIR 30 " + area + "\n";
+    }
+    write_config(t, "ZORVANE", "WRITE\n" + dirs);
+    // Without a lease, an upload written just before the first swap lands in the first
+    // area's kept file.
+    run_options opt = at_moment("rename", t / "A0/FILES.BBS", upload);
+    opt.env.push_back("MOMENT_NO_LEASE=1");
+    opt.open_files_limit = 256;
+    ASSERT_EQ(run_zorvane(t.path, {}, opt).exit_code, 0);
+
+    EXPECT_EQ(read_file(t / "A0/FILES.BBS"), crlf("ONE.ZIP       One\n") + upload);
+    for (int i = 1; i < areas; ++i)
+        EXPECT_EQ(read_file(t / ("A" + std::to_string(i) + "/FILES.BBS")), crlf("ONE.ZIP       One\n")) << i;
+    for (int i = 0; i < areas; ++i)
+        EXPECT_EQ(hidden_in(t / ("A" + std::to_string(i))), std::vector<std::string>{}) << i;
+    EXPECT_EQ(logged(t, "ZORVANE", "!"), std::vector<std::string>{});
+    EXPECT_EQ(logged(t, "ZORVANE", "# Writing").size(), static_cast<size_t>(areas));
 }

@@ -4,12 +4,12 @@
 // Set in the environment:
 //
 //   MOMENT_AT      "sync": the first fsync of a temporary listing (a name ending in
-//                  ".$$$"), "sync:N" the N-th; "rename": its first
-//                  rename; "lease": the first lease the program takes; "readdir": its
-//                  first read of a directory; "read:O:R": the R-th read from the O-th
-//                  opening of MOMENT_FILE (both counted from 1). The writer acts just
-//                  before the program's own call; at "swapped", just after the first
-//                  swap of two files that the program makes.
+//                  ".$$$"), "sync:N" the N-th; "rename": its first rename,
+//                  "rename:N" the N-th; "lease": the first lease the program takes;
+//                  "readdir": its first read of a directory; "read:O:R": the R-th
+//                  read from the O-th opening of MOMENT_FILE (both counted from 1).
+//                  The writer acts just before the program's own call; at "swapped",
+//                  just after the first swap of two files that the program makes.
 //   MOMENT_FILE    the file the writer writes to, created if it is absent
 //   MOMENT_TEXT    the bytes it writes
 //   MOMENT_PLACE   how: "end" (the default) appends them; "start" puts them at the start,
@@ -321,8 +321,12 @@ std::string path_of_fd(int fd)
 void before_rename(const char* from, const char* to)
 {
     trace(std::string("rename ") + from + " " + to);
-    if (ends_with_temp(from))
-        at("rename");
+    static int temp_renames = 0;
+    if (ends_with_temp(from)) {
+        at(("rename:" + std::to_string(++temp_renames)).c_str());
+        if (temp_renames == 1)
+            at("rename");
+    }
 }
 
 // A read of MOMENT_FILE: the R-th read from its O-th opening, as "read:O:R" names it.
