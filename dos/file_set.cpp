@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "dos/files.h"
 #include "dos/path.h"
 #include "dos/whole_file.h"
 
@@ -43,8 +43,8 @@ int open_locked(const std::string& path, bool make, unique_fd& out)
                 continue;
             return err;
         }
-        if (::flock(fd.fd, LOCK_EX | LOCK_NB) != 0)
-            return errno;
+        if (int err = fd_lock(fd.fd); err != 0)
+            return err;
         if (!still_at(path, fd))
             continue;
         out = std::move(fd);
@@ -105,13 +105,14 @@ void remove_dir(const std::string& path, unique_fd& fd, set_name_test ours)
     fd.reset();
 }
 
-// Takes the result of each file at the front of the queue whose forcing has ended, and,
-// where `all`, waits for the others; a file is closed once it is on the disk.
-void reap(file_set& s, bool all, size_t keep)
+// Takes the result of each file at the front of the queue whose forcing has ended, and
+// waits for those that leave more than `keep` queued (all of them at 0); a file is
+// closed once it is on the disk.
+void reap(file_set& s, size_t keep)
 {
     while (!s.forcing.empty()) {
         forced_file& f = s.forcing.front();
-        if (!all && s.forcing.size() <= keep && sync_busy(f.sync))
+        if (s.forcing.size() <= keep && sync_busy(f.sync))
             return;
         sync_wait(f.sync);
         if (s.err == 0)
@@ -153,7 +154,7 @@ void force_file(file_set& s, unique_fd fd)
     forced_file& f = s.forcing.back();
     if (!sync_begin(f.sync, f.fd.fd) && ::fdatasync(f.fd.fd) != 0 && s.err == 0)
         s.err = errno;
-    reap(s, false, most_forcing);
+    reap(s, most_forcing);
 }
 
 // Takes over the temporary directory at its name: locks it and removes the set's files
@@ -290,7 +291,7 @@ int set_commit(file_set& s)
 {
     if (int err = make_temp(s); err != 0)
         return err;
-    reap(s, true, 0);
+    reap(s, 0);
     if (s.err != 0)
         return s.err;
     if (::fsync(s.at_temp.fd) != 0)
@@ -328,7 +329,7 @@ int set_undo(file_set& s)
 
 void set_clear(file_set& s)
 {
-    reap(s, true, 0);
+    reap(s, 0);
     s.held.clear();
     s.held_bytes = 0;
     remove_dir(s.temp, s.at_temp, s.ours);

@@ -4,6 +4,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -83,24 +84,15 @@ int fetch(Get get, std::vector<char>& into)
     }
 }
 
-}  // namespace
-
-namespace {
-
-// The names of the attributes of the file open at `fd`, each ended by a NUL byte.
-int attribute_names(int fd, std::vector<char>& names)
+// The names of the attributes of the file open at `fd`.
+int attribute_names(int fd, std::vector<std::string>& names)
 {
-    return fetch([fd](char* buf, size_t n) { return ::flistxattr(fd, buf, n); }, names);
-}
-
-// Whether the NUL-ended `names` hold `name`.
-bool names_hold(const std::vector<char>& names, const std::string& name)
-{
-    for (size_t at = 0; at < names.size(); at += std::char_traits<char>::length(names.data() + at) + 1) {
-        if (name == names.data() + at)
-            return true;
-    }
-    return false;
+    std::vector<char> list;  // each name ended by a NUL byte
+    int err = fetch([fd](char* buf, size_t n) { return ::flistxattr(fd, buf, n); }, list);
+    names.clear();
+    for (size_t at = 0; err == 0 && at < list.size(); at += names.back().size() + 1)
+        names.emplace_back(list.data() + at);
+    return err;
 }
 
 // Notes a failure with the attribute `name`: the first error number is the one returned,
@@ -116,7 +108,7 @@ void note_failure(int err, const std::string& name, int& first, std::string& whi
 
 int fd_copy_attributes(int from, int to, std::string& which)
 {
-    std::vector<char> names, had;
+    std::vector<std::string> names, had;
     int err = attribute_names(from, names);
     if (err == 0)
         err = attribute_names(to, had);
@@ -127,14 +119,13 @@ int fd_copy_attributes(int from, int to, std::string& which)
     int first = 0;
     // What the new file was given that the old one lacks goes: an access control list
     // the directory's default one passed on to it, above all.
-    for (size_t at = 0; at < had.size(); at += std::char_traits<char>::length(had.data() + at) + 1) {
-        std::string name(had.data() + at);
-        if (!names_hold(names, name) && ::fremovexattr(to, name.c_str()) != 0 && errno != ENODATA)
+    for (const std::string& name : had) {
+        if (std::find(names.begin(), names.end(), name) == names.end() && ::fremovexattr(to, name.c_str()) != 0 &&
+            errno != ENODATA)
             note_failure(errno, name, first, which);
     }
     std::vector<char> value;
-    for (size_t at = 0; at < names.size(); at += std::char_traits<char>::length(names.data() + at) + 1) {
-        std::string name(names.data() + at);
+    for (const std::string& name : names) {
         err = fetch([from, &name](char* buf, size_t n) { return ::fgetxattr(from, name.c_str(), buf, n); }, value);
         if (err == 0 && ::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0)
             err = errno;

@@ -1,7 +1,6 @@
 #include "dos/whole_file.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "dos/files.h"
 #include "dos/path.h"
 
 namespace {
@@ -38,8 +38,8 @@ int open_locked(const std::string& path, unique_fd& out)
         unique_fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
         if (!fd.open())
             return errno;
-        if (::flock(fd.fd, LOCK_EX | LOCK_NB) != 0)
-            return errno;
+        if (int err = fd_lock(fd.fd); err != 0)
+            return err;
         struct stat held, named;
         if (::fstat(fd.fd, &held) != 0)
             return errno;

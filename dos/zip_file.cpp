@@ -254,8 +254,7 @@ std::string zip_entry_name(std::string_view dos_path)
     for (char c : base) {
         if (name.size() == 8)
             break;
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+        c = ascii_upper(c);
         if (c != '.' && valid_dos_name(std::string_view(&c, 1)))
             name += c;
     }

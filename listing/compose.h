@@ -69,3 +69,10 @@ void compose_ahead(listing_parts& parts, text_out& fp_out);
 // adopted. Each adoption is logged, and each adopted entry noted in the summary.
 void compose_listing(run_state& run, const listing_parts& parts, std::string_view added,
                      const writer_at_work& at_work, text_out& fp_out, area_summary* sum);
+
+// The new listing's parts where the listing is not looked at again: as the copy read
+// them, its open last line ended.
+inline void compose_as_read(run_state& run, const listing_parts& parts, text_out& fp_out, area_summary* sum)
+{
+    compose_listing(run, parts, parts.open_line, {}, fp_out, sum);
+}

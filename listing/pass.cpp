@@ -337,7 +337,7 @@ void put_in_place(area_pass& pass)
     if (pass.entry.owns_files)
         adopt_files(pass.run, pass.s, pass.entry, pass.table, pass.dl, pass.a.dir, job.parts);
     if (pass.read_only) {
-        compose_listing(pass.run, job.parts, job.parts.open_line, {}, job.fp_out, pass.sum);
+        compose_as_read(pass.run, job.parts, job.fp_out, pass.sum);
         return;
     }
     keep_owner(pass.run, job);
@@ -347,7 +347,7 @@ void put_in_place(area_pass& pass)
     }
     if (!owner_kept(job))
         report_owner(pass.run, job);
-    compose_listing(pass.run, job.parts, job.parts.open_line, {}, job.fp_out, pass.sum);
+    compose_as_read(pass.run, job.parts, job.fp_out, pass.sum);
     write_beside(pass.run, lf, job);
 }
 

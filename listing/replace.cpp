@@ -260,7 +260,7 @@ replacement swap_in(run_state& run, folder& dir, listing_job& job, unique_fd& ol
 // still is none.
 replacement first_listing(run_state& run, folder& dir, listing_job& job, area_summary* sum)
 {
-    compose_listing(run, job.parts, job.parts.open_line, {}, job.fp_out, sum);
+    compose_as_read(run, job.parts, job.fp_out, sum);
     file_state fresh;
     if (!force_new_listing(run, dir, job, fresh))
         return {};
@@ -296,7 +296,7 @@ replacement protect_listing(run_state& run, folder& dir, listing_job& job, area_
     }
     if (same_dos_name(job.p.beside, job.p.listfile))
         return leave_listing(run, dir, job, unprotected_format);
-    compose_listing(run, job.parts, job.parts.open_line, {}, job.fp_out, sum);
+    compose_as_read(run, job.parts, job.fp_out, sum);
     job.p.newname = job.p.beside;
     job.p.newpath = job.p.list_dir + job.p.beside;
     write_beside(run, dir, job);

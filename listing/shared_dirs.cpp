@@ -10,33 +10,28 @@ namespace {
 // its three listing files. `known` is false where the directory is not there or no
 // listing can be worked, which the pass says.
 struct area_place {
-    const dir_entry* entry = nullptr;
     bool known = false;
     file_place dir;
     bool placed = false;  // `files` and `listing` are filled in
     file_place files[3];  // the listing, the temporary and the new listing
-    pass_paths p;         // their paths, as the log names them
+    pass_paths p;         // their paths, as the log names them, where known
 };
 
 area_place place_of_area(const dir_entry& entry, const run_settings& s)
 {
     area_place a;
-    pass_paths p;
     std::string why;
-    a.entry = &entry;
     a.dir = place_of(host_path(entry.cfg_dir));
-    a.known = a.dir.file.found && paths_of(entry, s, p, why);
+    a.known = a.dir.file.found && paths_of(entry, s, a.p, why);
     return a;
 }
 
 // The listing files' places, looked up only for areas over one directory: a name not
 // there in its exact spelling is looked for through the whole directory.
-void place_files(area_place& a, const run_settings& s)
+void place_files(area_place& a)
 {
     if (a.placed)
         return;
-    std::string why;
-    paths_of(*a.entry, s, a.p, why);
     for (int f = 0; f < 3; ++f)
         a.files[f] = place_of(host_path(listing_file(a.p, f)));
     a.placed = true;
@@ -65,7 +60,7 @@ struct kept_over_dir {
     int which = -1;
 };
 
-kept_over_dir find_kept(std::vector<area_place>& kept, area_place& a, const run_settings& s)
+kept_over_dir find_kept(std::vector<area_place>& kept, area_place& a)
 {
     kept_over_dir got{kept.size(), kept.size(), kept.size()};
     for (size_t k = 0; k < kept.size() && a.known; ++k) {
@@ -73,8 +68,8 @@ kept_over_dir find_kept(std::vector<area_place>& kept, area_place& a, const run_
             continue;
         if (got.over_dir == kept.size())
             got.over_dir = k;
-        place_files(kept[k], s);
-        place_files(a, s);
+        place_files(kept[k]);
+        place_files(a);
         if (same_place(kept[k].files[0], a.files[0])) {
             got.same = k;
             return got;
@@ -98,7 +93,7 @@ void join_shared_directories(run_state& run)
     dirs.reserve(run.cfg.dirs.size());
     for (dir_entry& entry : run.cfg.dirs) {
         area_place a = place_of_area(entry, s);
-        kept_over_dir k = find_kept(places, a, s);
+        kept_over_dir k = find_kept(places, a);
         if (k.same < dirs.size()) {
             log_line(run.log, "! Area %s is configured again as %s: it is worked and listed once, as %s.\n",
                      {dirs[k.same].cfg_dir, entry.cfg_dir, dirs[k.same].cfg_dir});

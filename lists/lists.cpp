@@ -96,15 +96,6 @@ std::vector<file_place> places_of(const file_list& l)
     return places;
 }
 
-// A directory as a place: its path without the separator it ends in.
-file_place dir_place(const std::string& dos_dir)
-{
-    std::string host = host_path(dos_dir);
-    while (host.size() > 1 && host.back() == '/')
-        host.pop_back();
-    return place_of(host.empty() ? "." : host);
-}
-
 // What of the run's own the list's files would replace, or empty when nothing.
 std::string clash_of(const run_state& run, const file_lists& lists, const file_list& l)
 {
@@ -129,10 +120,11 @@ std::string clash_of(const run_state& run, const file_lists& lists, const file_l
         std::string why;
         if (!paths_of(entry, s, p, why))
             continue;
-        if (places.size() > 1 && (same_place(places[1], dir_place(entry.cfg_dir)) ||
-                                  same_place(places[1], dir_place(p.list_dir))))
+        file_place list_dir = place_of(host_path(p.list_dir));
+        if (places.size() > 1 && (same_place(places[1], place_of(host_path(entry.cfg_dir))) ||
+                                  same_place(places[1], list_dir)))
             return (entry.cfg_dir.empty() ? std::string(".") : entry.cfg_dir) + " with its pages";
-        if (!lies_in(l.place, place_of(host_path(p.list_dir))))
+        if (!lies_in(l.place, list_dir))
             continue;
         for (const std::string& name : {p.temp, p.listfile, p.newname}) {
             if (same_dos_name(l.place.name, name))
@@ -194,8 +186,7 @@ void leave_contents_room(const run_state& run, const file_lists& lists, file_lis
     if (room.empty())
         return;  // the form has none
     l.contents_room = room.size() + 2;
-    l.pending.append(l.contents_room - 2, ' ');
-    l.pending += "\r\n";
+    l.pending += filled_room({}, l.contents_room);
 }
 
 void open_list(run_state& run, file_lists& lists, file_list l)
@@ -521,7 +512,7 @@ void do_jobs(file_lists& lists, const job_batch& b)
 // The width of the size column, into the room left for it: the widest size's.
 void write_size_width(file_list& l)
 {
-    if (l.size_at == 0 || l.zipped)
+    if (l.size_at == 0)
         return;
     if (int err = whole_write_at(l.file, l.size_at, size_room_text(l.widest)); err != 0 && l.err == 0)
         l.err = err;
@@ -583,11 +574,10 @@ int commit_list(file_list& l)
         return zip_commit(l.archive);
     area_pages& p = l.pages;
     if (!l.one_page) {
-        if (int err = p.err != 0 ? p.err : whole_force(l.file); err != 0) {
-            whole_drop(l.file);
-            return err;
-        }
-        if (int err = set_commit(p.set); err != 0) {
+        int err = p.err != 0 ? p.err : whole_force(l.file);
+        if (err == 0)
+            err = set_commit(p.set);
+        if (err != 0) {
             whole_drop(l.file);
             return err;
         }

@@ -1,7 +1,9 @@
 #include "lists/pages.h"
 
 #include <algorithm>
+#include <unordered_set>
 
+#include "dos/path.h"
 #include "lists/lists.h"
 
 namespace {
@@ -29,18 +31,12 @@ bool is_page_name(std::string_view name)
            name.substr(0, chars).find_first_not_of(digits36) == std::string_view::npos;
 }
 
-// A path's hash, its case and its kind of separator ignored (FNV-1a).
+// A path's hash, its case and its kind of separator ignored.
 std::uint64_t path_hash(std::string_view path)
 {
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    for (char c : path) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-        else if (c == '/')
-            c = '\\';
-        h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
-    }
-    return h;
+    std::string dos(path);
+    std::replace(dos.begin(), dos.end(), '/', '\\');
+    return dos_name_hash(dos);
 }
 
 // The room at the top of a page for its links, and its size: a line at most.
@@ -61,8 +57,7 @@ void open_page(file_lists& lists, file_list& l, std::uint64_t number)
     page.size_at = size_room;
     page.links_at = page.text.size();
     page.links_room = links_room(l);
-    page.text.append(page.links_room - 2, ' ');
-    page.text += "\r\n";
+    page.text += filled_room({}, page.links_room);
     bool first = number == 1;
     l.format->area_begin(page.text, lists.anchors[lists.area_index], lists.area_title,
                          first ? lists.area_header : std::string(), first ? lists.area_header_lines : 0,
@@ -98,11 +93,13 @@ void close_page(file_lists& lists, file_list& l, bool last)
 std::vector<std::string> page_stems(const std::vector<dir_entry>& dirs)
 {
     std::vector<std::string> stems;
+    std::unordered_set<std::string> taken;
     for (const dir_entry& entry : dirs) {
         std::uint64_t n = path_hash(entry.cfg_dir) % stem_count;
-        while (std::find(stems.begin(), stems.end(), base36(n, stem_chars)) != stems.end())
+        while (taken.count(base36(n, stem_chars)) != 0)
             n = (n + 1) % stem_count;
         stems.push_back(base36(n, stem_chars));
+        taken.insert(stems.back());
     }
     return stems;
 }

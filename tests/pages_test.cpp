@@ -18,10 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // A board of areas of many files, each file new or not.
-struct board {
-    temp_dir t;
-    std::time_t before = 0, after = 0;  // the clock around the last run
-
+struct board : board_run {
     // An area of `files` files named PREFIXnnnn.ZIP, the first `fresh` of them new.
     void area(const std::string& dir, const std::string& prefix, int files, int fresh)
     {
@@ -33,37 +30,11 @@ struct board {
         }
         write_file(t / (dir + "/FILES.BBS"), crlf(listing));
     }
-    run_result run(const std::string& cfg_lines)
-    {
-        write_file(t / "ZORVANE.CFG", crlf("LOG ZORVANE.LOG\nNEWLOG\nQUIET\n" + cfg_lines));
-        write_file(t / "ZORVANE.LOG", "", local_noon(2024, 3, 27));
-        before = std::time(nullptr);
-        run_result r = run_zorvane(t.path, {}, {});
-        after = std::time(nullptr);
-        return r;
-    }
-    std::vector<std::string> log() const { return log_lines(t / "ZORVANE.LOG"); }
-    std::string file(const std::string& rel) const { return read_file(t / rel); }
-    // The names in a directory, sorted; those beginning with a dot are temporary.
-    std::vector<std::string> names(const std::string& rel) const
-    {
-        std::vector<std::string> out;
-        if (fs::is_directory(t / rel)) {
-            for (const auto& e : fs::directory_iterator(t / rel))
-                out.push_back(e.path().filename().string());
-        }
-        std::sort(out.begin(), out.end());
-        return out;
-    }
+    run_result run(const std::string& cfg_lines) { return board_run::run("QUIET\n" + cfg_lines); }
+    // The names in a directory, sorted.
+    std::vector<std::string> names(const std::string& rel) const { return names_in(t / rel); }
     // What a run leaves beside the lists of temporary files and directories.
-    std::vector<std::string> temporary() const
-    {
-        std::vector<std::string> out;
-        for (const std::string& name : names("."))
-            if (name[0] == '.')
-                out.push_back(name);
-        return out;
-    }
+    std::vector<std::string> temporary() const { return hidden_in(t.path); }
     ino_t inode(const std::string& rel) const
     {
         struct stat st {};
@@ -121,7 +92,7 @@ TEST(Pages, AListOfMoreThan5000FilesIsAnIndexAndAPagePerArea)
     board b;
     make_board(b);
     ASSERT_EQ(b.run("ALLFILES ALL.HTM\nNEWFILES 7 NEW.HTM\n" + areas_cfg).exit_code, 0);
-    EXPECT_EQ(lines_with(b.log(), "~ "), (std::vector<std::string>{
+    EXPECT_EQ(b.logged("~ "), (std::vector<std::string>{
                                             "~ Zorvane .98 beta by Dremholt started at",
                                             "~ Overwrite mode on.",
                                             "~ Indent mode on.",
@@ -130,7 +101,7 @@ TEST(Pages, AListOfMoreThan5000FilesIsAnIndexAndAPagePerArea)
                                             "~ NEWFILES list written to NEW.HTM: 5000 files, 0 bytes in 2 areas.",
                                             "~ Zorvane .98 beta by Dremholt ended at",
                                         }));
-    EXPECT_TRUE(lines_with(b.log(), "! ").empty());
+    EXPECT_TRUE(b.logged("! ").empty());
     // The new-files list of 5,000 files is one page.
     EXPECT_NE(b.file("NEW.HTM").find("<table>"), std::string::npos);
     EXPECT_FALSE(fs::exists(b.t / "NEW"));
@@ -236,7 +207,7 @@ TEST(Pages, ADirectoryThatIsNotTheListsIsLeftAlone)
     make_board(b);
     write_file(b.t / "ALL/README.TXT", "the sysop's own\r\n");
     ASSERT_EQ(b.run("ALLFILES ALL.HTM\n" + areas_cfg).exit_code, 0);
-    EXPECT_EQ(lines_with(b.log(), "! "),
+    EXPECT_EQ(b.logged("! "),
               std::vector<std::string>{"! The pages of the ALLFILES list ALL.HTM cannot be written to ALL: Directory not "
                                        "empty. It is one page."});
     EXPECT_EQ(b.names("ALL"), std::vector<std::string>{"README.TXT"});
@@ -248,7 +219,7 @@ TEST(Pages, ADirectoryThatIsNotTheListsIsLeftAlone)
     make_dir(b.t / "ELSEWHERE");
     ASSERT_EQ(::symlink("ELSEWHERE", (b.t / "ALL").c_str()), 0);
     ASSERT_EQ(b.run("ALLFILES ALL.HTM\n" + areas_cfg).exit_code, 0);
-    EXPECT_EQ(lines_with(b.log(), "! "),
+    EXPECT_EQ(b.logged("! "),
               std::vector<std::string>{"! The pages of the ALLFILES list ALL.HTM cannot be written to ALL: Too many "
                                        "levels of symbolic links. It is one page."});
     EXPECT_TRUE(b.names("ELSEWHERE").empty());
@@ -263,12 +234,12 @@ TEST(Pages, ADirectoryThatIsNotTheListsIsLeftAlone)
         ASSERT_EQ(::flock(other.fd, LOCK_EX | LOCK_NB), 0);
         ASSERT_EQ(b.run("ALLFILES ALL.HTM\n" + areas_cfg).exit_code, 0);
     }
-    EXPECT_EQ(lines_with(b.log(), "! "),
+    EXPECT_EQ(b.logged("! "),
               std::vector<std::string>{"! Another run is writing the ALLFILES list ALL.HTM. It is left to that run."});
     EXPECT_EQ(b.file("ALL.HTM"), "the previous list\r\n");
     // That run ended without putting its pages in place: the next run takes them over.
     ASSERT_EQ(b.run("ALLFILES ALL.HTM\n" + areas_cfg).exit_code, 0);
-    EXPECT_TRUE(lines_with(b.log(), "! ").empty());
+    EXPECT_TRUE(b.logged("! ").empty());
     EXPECT_EQ(b.names("ALL").size(), 5u);
     EXPECT_EQ(b.temporary(), std::vector<std::string>{});
 }
@@ -402,7 +373,7 @@ TEST(Pages, WithoutASwapTheOldPagesGoFirst)
         write_file(b.t / "ZORVANE.CFG", crlf("LOG ZORVANE.LOG\nNEWLOG\nBBSNAME " + std::string(name) +
                                              "\nALLFILES ALL.HTM\n" + areas_cfg));
         ASSERT_EQ(run_zorvane(b.t.path, {}, opt).exit_code, 0);
-        EXPECT_TRUE(lines_with(b.log(), "! ").empty());
+        EXPECT_TRUE(b.logged("! ").empty());
         std::vector<std::string> pages = b.names("ALL");
         ASSERT_EQ(pages.size(), 5u);
         for (const std::string& page : pages)
@@ -420,9 +391,9 @@ TEST(Pages, AListWhosePagesWouldBeAnAreaIsNotWritten)
     write_file(b.t / "ALL/FILES.BBS", crlf("X.ZIP  x\n"));
     write_file(b.t / "ALL/X.ZIP", "x", local_noon(2024, 3, 25));
     ASSERT_EQ(b.run("ALLFILES ALL.HTM\nNEWFILES 7 NEW.HTM\nDIR 30 Area A A\nDIR 30 ALL\n").exit_code, 0);
-    EXPECT_EQ(lines_with(b.log(), "! "),
+    EXPECT_EQ(b.logged("! "),
               std::vector<std::string>{"! ALLFILES ALL.HTM would replace ALL\\ with its pages: the list is not written."});
     EXPECT_FALSE(file_exists(b.t / "ALL.HTM"));
     EXPECT_EQ(b.names("ALL"), (std::vector<std::string>{"FILES.BBS", "FILES.NEW", "X.ZIP"}));
-    EXPECT_EQ(lines_with(b.log(), "~ NEWFILES list written").size(), 1u);
+    EXPECT_EQ(b.logged("~ NEWFILES list written").size(), 1u);
 }
