@@ -98,6 +98,10 @@ void map_config_drives(run_config& cfg)
         s.newfiles.clear();
         s.newfiles_days = 0;
     }
+    if (!s.header.empty() && !map_or_say(cfg, s.header, "HEADER", "the lists are written without it"))
+        s.header.clear();
+    if (!s.footer.empty() && !map_or_say(cfg, s.footer, "FOOTER", "the lists are written without it"))
+        s.footer.clear();
     std::vector<std::string> hide;
     for (std::string& path : cfg.hide) {
         if (map_or_say(cfg, path, "HIDE", "it hides nothing"))

@@ -90,13 +90,20 @@ bool finish_temp(run_state& run, const pass_paths& p, text_out& fp_out)
     return true;
 }
 
+// Closes the new listing and drops it, saying so where a write to it failed.
+void drop_new_listing(run_state& run, folder& dir, listing_job& job)
+{
+    finish_temp(run, job.p, job.fp_out);
+    discard_temp(dir, job.p, job.fp_out);
+}
+
 // Forces the new listing to the disk and closes it, `now` getting how it stands then;
-// where that fails, says so and drops it.
+// where that fails, says so, once, and drops it.
 bool force_new_listing(run_state& run, folder& dir, listing_job& job, file_state& now)
 {
-    if (text_sync(job.fp_out) == 0 && fd_state(job.fp_out.fd.fd, now) == 0 && finish_temp(run, job.p, job.fp_out))
+    bool forced = text_sync(job.fp_out) == 0 && fd_state(job.fp_out.fd.fd, now) == 0;
+    if (finish_temp(run, job.p, job.fp_out) && forced)
         return true;
-    finish_temp(run, job.p, job.fp_out);
     discard_temp(dir, job.p, job.fp_out);
     return false;
 }
@@ -389,8 +396,7 @@ replacement replace_listing(run_state& run, folder& dir, listing_job& job, area_
     // On the disk before the lease, which then holds only for what is added.
     compose_ahead(job.parts, job.fp_out);
     if (text_sync(job.fp_out) != 0) {
-        finish_temp(run, job.p, job.fp_out);
-        discard_temp(dir, job.p, job.fp_out);
+        drop_new_listing(run, dir, job);
         return {};
     }
     unique_fd old;

@@ -92,6 +92,7 @@ TEST(Drives, EveryPathOfTheConfigurationIsMapped)
     write_file(t / "d/FILES/SYSOP/FILES.BBS", crlf("SECRET.ZIP    The sysop's\n"));
     write_file(t / "d/FILES/SYSOP/SECRET.ZIP", "s");
     make_dir(t / "d/LOG");
+    write_file(t / "d/BANNER.TXT", crlf("The banner\n"));
     write_file(t / "ZORVANE.CFG", crlf("LOG D:\\LOG\\ZORVANE.LOG\n"
                                        "ADOPT\n"
                                        "DIR 30 Utilities D:\\FILES\\UTIL\n"
@@ -101,6 +102,8 @@ TEST(Drives, EveryPathOfTheConfigurationIsMapped)
                                        "HIDE E:\\FILES\\GAMES\n"
                                        "ALLFILES D:\\ALLFILES.TXT\n"
                                        "NEWFILES 7 X:\\NEW.TXT\n"
+                                       "HEADER D:\\BANNER.TXT\n"
+                                       "FOOTER E:\\BYE.TXT\n"
                                        "MAX E:\\MAX\\FILEAREA.CTL\n"
                                        "DRIVE D: d\n"));
     run_result r = run_zorvane(t.path);
@@ -113,6 +116,8 @@ TEST(Drives, EveryPathOfTheConfigurationIsMapped)
                       ", so its areas are not read.",
                   "! NEWFILES X:\\NEW.TXT: no DRIVE line maps its drive X: (a line DRIVE X:" + tail +
                       ", so the list is not written.",
+                  "! FOOTER E:\\BYE.TXT: no DRIVE line maps its drive E: (a line DRIVE E:" + tail +
+                      ", so the lists are written without it.",
                   "! HIDE E:\\FILES\\GAMES: no DRIVE line maps its drive E: (a line DRIVE E:" + tail +
                       ", so it hides nothing.",
                   "! DIR E:\\FILES\\GAMES\\: no DRIVE line maps its drive E: (a line DRIVE E:" + tail +
@@ -123,6 +128,7 @@ TEST(Drives, EveryPathOfTheConfigurationIsMapped)
     EXPECT_EQ(read_file(t / "d/FILES/UTIL/FILES.NEW"), crlf("TOOL.ZIP      A tool\nNEW.ZIP       Description missing\n"));
     std::string all = read_file(t / "d/ALLFILES.TXT");
     EXPECT_NE(all.find(crlf("Utilities\n=========\n")), std::string::npos) << all;
+    EXPECT_NE(all.find(crlf("The banner\n")), std::string::npos) << all;
     EXPECT_EQ(all.find("SECRET.ZIP"), std::string::npos) << all;
 }
 
